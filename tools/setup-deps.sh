@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs every Debian 12 package that building, running and testing the game needs.
+# Idempotent: packages already present are left alone. Uses sudo when not root.
+set -eu
+
+PACKAGES="build-essential cmake ninja-build pkg-config
+qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
+libqt6multimedia6 libgl-dev fonts-noto-core xvfb xauth"
+
+if [ "${GEMINO_EXTRA_PACKAGES:-}" ]; then
+    PACKAGES="$PACKAGES $GEMINO_EXTRA_PACKAGES"
+fi
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing
