@@ -47,6 +47,11 @@ TFileStream::TFileStream(const QString &fileName, TMode mode)
         if (!FFile.open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EGeminoError(FileErrors::UnableToCreate(fileName));
         break;
+    case fmOpenOrCreate:
+        // Never truncates: another process may have created the file and written to it meanwhile.
+        if (QFileInfo(fileName).isDir() || !FFile.open(QIODevice::ReadWrite))
+            throw EGeminoError(FileErrors::UnableToCreate(fileName));
+        break;
     }
 }
 
@@ -77,6 +82,16 @@ void TFileStream::ReadBuffer(char *buffer, qint64 count)
         throw EGeminoError(FileErrors::StreamRead());
 }
 
+qint64 TFileStream::Read(char *buffer, qint64 count)
+{
+    if (count <= 0)
+        return 0;
+    const qint64 got = FFile.read(buffer, count);
+    if (got < 0)
+        throw EGeminoError(FileErrors::StreamRead());
+    return got;
+}
+
 void TFileStream::WriteBuffer(const char *buffer, qint64 count)
 {
     if (count <= 0)
@@ -93,10 +108,13 @@ void TFileStream::Truncate(qint64 size)
         throw EGeminoError(FileErrors::StreamWrite());
 }
 
-void TFileStream::LockExclusive()
+void TFileStream::LockExclusive() { Lock(F_WRLCK); }
+void TFileStream::LockShared() { Lock(F_RDLCK); }
+
+void TFileStream::Lock(short type)
 {
     struct flock fl {};
-    fl.l_type = F_WRLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     // Waits for a concurrent writer of the same file to finish its record.
     while (fcntl(FFile.handle(), F_SETLKW, &fl) == -1) {

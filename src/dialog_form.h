@@ -1,0 +1,21 @@
+// A modal window of the game: shown with ShowModal, ended with a modal result. OK is 1 and
+// Cancel is 2; Escape and the close box end it with Cancel.
+#pragma once
+
+#include <QDialog>
+
+enum : int { mrNone = 0, mrOK = 1, mrCancel = 2 };
+
+class TForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm(QWidget *owner) : QDialog(owner) {}
+
+    int ShowModal() { return exec(); }
+    int ModalResult() const { return result(); }
+    void SetModalResult(int value) { done(value); }
+    void Close() { done(mrCancel); }
+
+    void reject() override { done(mrCancel); }
+};

@@ -1,0 +1,23 @@
+#include "form_description.h"
+
+#include <QVariant>
+#include <QWidget>
+
+static void ApplyPixelFont(QWidget *widget)
+{
+    const QVariant size = widget->property("pixelFontSize");
+    if (!size.isValid())
+        return;
+    QFont font = widget->font();
+    font.setPixelSize(size.toInt());
+    widget->setFont(font);
+}
+
+void ApplyFormDescription(QWidget *form)
+{
+    // Parents first, so a child's own size wins over the one it inherits.
+    ApplyPixelFont(form);
+    const auto children = form->findChildren<QWidget *>();
+    for (QWidget *child : children)
+        ApplyPixelFont(child);
+}

@@ -1,0 +1,7 @@
+// What a window description cannot say in Qt Designer's own terms: font heights in pixels.
+// A widget with the dynamic property "pixelFontSize" gets its font's pixel size from it.
+#pragma once
+
+class QWidget;
+
+void ApplyFormDescription(QWidget *form);

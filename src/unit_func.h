@@ -1,0 +1,12 @@
+// The picture loader: puts an embedded picture, found by its resource name, into a picture object.
+#pragma once
+
+#include "resource_stream.h"
+
+#include <QString>
+
+class TPicture;
+
+// Loads the JPEG resource `res` into `pic`. Raises `Resource "<res>" not found`, "Unknown picture
+// format" or the decoder's message; on every failure `pic` keeps its previous picture.
+void LoadResPicture(TPicture *pic, const QString &res);
