@@ -1,0 +1,228 @@
+#include "ini_file.h"
+
+#include "file_stream.h"
+
+#include <QFileInfo>
+#include <limits>
+
+namespace {
+
+constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
+constexpr QByteArrayView LineEnd("\r\n");
+
+bool IsStrippable(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// Strips the control bytes and spaces (0x00..0x20) that editors and stray tools leave around text.
+QByteArrayView Stripped(QByteArrayView text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && IsStrippable(text[first]))
+        ++first;
+    while (last > first && IsStrippable(text[last - 1]))
+        --last;
+    return text.sliced(first, last - first);
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Names compare without regard to ASCII case; an empty name matches nothing.
+bool SameName(QByteArrayView stored, QByteArrayView wanted)
+{
+    if (stored.isEmpty() || stored.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (AsciiLower(stored[i]) != AsciiLower(wanted[i]))
+            return false;
+    }
+    return true;
+}
+
+// The UTF-8 bytes of a text that must stay on one line of the file.
+QByteArray OneLine(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('\r', ' ').replace('\n', ' ');
+    return bytes;
+}
+
+// Plain decimal with an optional sign; anything else (hex, spaces, fractions) is rejected.
+bool ParseInt32(QByteArrayView text, qint32 &result)
+{
+    const bool negative = text.startsWith('-');
+    if (negative || text.startsWith('+'))
+        text = text.sliced(1);
+    if (text.isEmpty())
+        return false;
+    const qint64 limit = negative ? -qint64(std::numeric_limits<qint32>::min())
+                                  : qint64(std::numeric_limits<qint32>::max());
+    qint64 magnitude = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit)
+            return false;
+    }
+    result = qint32(negative ? -magnitude : magnitude);
+    return true;
+}
+
+void AppendLine(QByteArray &out, QByteArrayView line)
+{
+    out.append(line);
+    out.append(LineEnd);
+}
+
+} // namespace
+
+TIniFile::TIniFile(const QString &fileName)
+    : FFileName(fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return;
+    TFileStream stream(fileName, TFileStream::fmOpenRead);
+    QByteArray text(stream.Size(), Qt::Uninitialized);
+    stream.ReadBuffer(text.data(), text.size());
+    Parse(text);
+}
+
+// A lone CR ends a line as LF and CR LF do: files from old editors read line by line, and
+// the empty line that CR LF leaves between its two bytes is skipped like any empty line.
+void TIniFile::Parse(const QByteArray &text)
+{
+    QByteArrayView rest(text);
+    if (rest.startsWith(Utf8Bom)) {
+        FHasBom = true;
+        rest = rest.sliced(Utf8Bom.size());
+    }
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= rest.size(); ++i) {
+        if (i == rest.size() || rest[i] == '\n' || rest[i] == '\r') {
+            AddLine(Stripped(rest.sliced(start, i - start)));
+            start = i + 1;
+        }
+    }
+}
+
+void TIniFile::AddLine(QByteArrayView line)
+{
+    if (line.isEmpty())
+        return;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        FSections.push_back({line.sliced(1, line.size() - 2).toByteArray(), false, {}});
+        return;
+    }
+    if (line.front() == ';') {
+        if (FSections.empty())
+            FSections.push_back({line.toByteArray(), true, {}});
+        else
+            FSections.back().Lines.push_back({{}, line.toByteArray(), true});
+        return;
+    }
+    if (FSections.empty())
+        return; // an entry before the first header belongs nowhere
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0)
+        FSections.back().Lines.push_back({{}, line.toByteArray(), false});
+    else
+        FSections.back().Lines.push_back({Stripped(line.first(eq)).toByteArray(),
+                                          Stripped(line.sliced(eq + 1)).toByteArray(), false});
+}
+
+qsizetype TIniFile::IndexOfSection(QByteArrayView name) const
+{
+    for (size_t i = 0; i < FSections.size(); ++i) {
+        if (!FSections[i].IsPreamble && SameName(FSections[i].Name, name))
+            return qsizetype(i);
+    }
+    return -1;
+}
+
+const QByteArray *TIniFile::FindValue(const QString &section, const QString &key) const
+{
+    const qsizetype index = IndexOfSection(section.toUtf8());
+    if (index < 0)
+        return nullptr;
+    const QByteArray wanted = key.toUtf8();
+    for (const TIniLine &line : FSections[index].Lines) {
+        if (!line.IsComment && SameName(line.Key, wanted))
+            return &line.Value;
+    }
+    return nullptr;
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const QByteArray *value = FindValue(section, key);
+    return value ? QString::fromUtf8(*value) : def;
+}
+
+qint32 TIniFile::ReadInteger(const QString &section, const QString &key, qint32 def) const
+{
+    const QByteArray *value = FindValue(section, key);
+    qint32 result = 0;
+    return (value && ParseInt32(*value, result)) ? result : def;
+}
+
+bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    const QByteArray *value = FindValue(section, key);
+    if (!value || value->isEmpty())
+        return def;
+    return value->front() == '1';
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    const QByteArray name = OneLine(section);
+    qsizetype index = IndexOfSection(name);
+    if (index < 0) {
+        FSections.push_back({name, false, {}});
+        index = qsizetype(FSections.size()) - 1;
+    }
+    TIniSection &target = FSections[index];
+    const QByteArray wantedKey = OneLine(key);
+    for (TIniLine &line : target.Lines) {
+        if (!line.IsComment && SameName(line.Key, wantedKey)) {
+            line.Value = OneLine(value);
+            return;
+        }
+    }
+    target.Lines.push_back({wantedKey, OneLine(value), false});
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &key, qint32 value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QByteArray TIniFile::Serialized() const
+{
+    QByteArray out;
+    if (FHasBom)
+        out.append(Utf8Bom);
+    for (size_t i = 0; i < FSections.size(); ++i) {
+        const TIniSection &section = FSections[i];
+        if (section.IsPreamble)
+            AppendLine(out, section.Name);
+        else
+            AppendLine(out, '[' + section.Name + ']');
+        for (const TIniLine &line : section.Lines)
+            AppendLine(out, line.IsComment ? line.Value : line.Key + '=' + line.Value);
+        // The comment block before the first header runs straight into that header.
+        if (!section.IsPreamble && i + 1 < FSections.size())
+            out.append(LineEnd);
+    }
+    return out;
+}
+
+void TIniFile::UpdateFile()
+{
+    SaveWholeFile(FFileName, Serialized());
+}
