@@ -20,6 +20,7 @@ public:
         fmOpenRead,      // existing file, reading only
         fmOpenReadWrite, // existing file, reading and writing, content kept
         fmCreate,        // new or truncated file, reading and writing
+        fmOpenOrCreate,  // existing file with its content kept, else a new one; reading and writing
     };
 
     TFileStream(const QString &fileName, TMode mode);
@@ -32,14 +33,20 @@ public:
     void Seek(qint64 pos);
     // Reads exactly count bytes or raises "Stream read error".
     void ReadBuffer(char *buffer, qint64 count);
+    // Reads up to count bytes and returns how many were read (fewer at the end of the file).
+    qint64 Read(char *buffer, qint64 count);
     // Writes all count bytes in one call or raises "Stream write error".
     void WriteBuffer(const char *buffer, qint64 count);
     // Cuts the file to size bytes; raises "Stream write error" on failure.
     void Truncate(qint64 size);
     // Locks the whole file against other writers for the stream's lifetime (advisory).
     void LockExclusive();
+    // Locks the whole file against writers for the stream's lifetime (advisory); readers share it.
+    void LockShared();
 
 private:
+    void Lock(short type);
+
     QFile FFile;
     bool FLocked = false;
 };

@@ -1,0 +1,28 @@
+// The statistics file: a headerless run of 50-byte result records, oldest first. Appending,
+// listing and deleting it; failures are raised as the player-facing file errors.
+#pragma once
+
+#include "unit_var.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Appends the record's bytes as they stand (all 50, remnants of earlier values included) at the end
+// of the file: an existing file is opened read-write (else "Unable to open file"), otherwise its
+// directory is created with parents ("Could not create directory") and the file created ("Unable to
+// create file"). A torn tail (size not a multiple of 50, left by a failed write) is overwritten, so
+// the new record starts on a record boundary. The 50 bytes go in one write under an exclusive lock,
+// so games saving at the same moment never interleave; "Stream write error" when the write fails.
+void AppendStatistRec(const QString &fileName, const TStatistRec &rec);
+
+// Reads every whole record in file order, opening the file for reading only (a read-only file is
+// listed). Each record's 50 bytes are copied into target (the shared record, as the game requires)
+// and onRow(target) is called. A missing file gives no rows. Fewer than 50 bytes left at a record's
+// start raise "Stream read error" after the rows before it were delivered; "Unable to open file"
+// when the file cannot be opened.
+void ReadStatistFile(const QString &fileName, TStatistRec &target,
+                     const std::function<void(const TStatistRec &)> &onRow);
+
+// Deletes the file: std::nullopt when no file exists (nothing done), else whether it was deleted.
+std::optional<bool> DeleteStatistFile(const QString &fileName);

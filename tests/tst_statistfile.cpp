@@ -1,0 +1,507 @@
+// The statistics record and file: byte layout, UTF-8 cuts, append, listing, deletion and the
+// file errors the player sees.
+#include "file_stream.h"
+#include "gemino_error.h"
+#include "statist_file.h"
+#include "statist_rec.h"
+#include "unit_var.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <optional>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+using Field = TStatistField;
+
+QByteArray Bytes(const TStatistRec &rec)
+{
+    return QByteArray(reinterpret_cast<const char *>(&rec), sizeof rec);
+}
+
+TStatistRec FromBytes(const QByteArray &bytes)
+{
+    TStatistRec rec;
+    std::memcpy(&rec, bytes.constData(), sizeof rec);
+    return rec;
+}
+
+void Fill(TStatistRec &rec, const QString &name, const QString &date, const QString &time,
+          const QString &motive)
+{
+    StoreStatistText(rec, Field::Name, name);
+    StoreStatistText(rec, Field::Date, date);
+    StoreStatistText(rec, Field::Time, time);
+    StoreStatistText(rec, Field::Motive, motive);
+}
+
+QByteArray ReadAll(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &fileName, const QByteArray &content)
+{
+    QFile f(fileName);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(content), content.size());
+}
+
+// What the list shows: the rows delivered and the error raised after them, if any.
+struct TListing
+{
+    QStringList Names;
+    QString Error;
+};
+
+TListing List(const QString &fileName)
+{
+    TListing out;
+    try {
+        ReadStatistFile(fileName, StatistData, [&](const TStatistRec &row) {
+            out.Names << StatistText(row, Field::Name);
+        });
+    } catch (const EGeminoError &e) {
+        out.Error = e.Message();
+    }
+    return out;
+}
+
+// A file of n records named "1", "2", ...; the other fields differ per record too.
+QByteArray NumberedRecords(int n)
+{
+    QByteArray out;
+    out.reserve(qsizetype(n) * 50);
+    TStatistRec rec{};
+    for (int i = 1; i <= n; ++i) {
+        Fill(rec, QString::number(i), QStringLiteral("01.02.2024"), QString::number(i % 6000),
+             QStringLiteral("Formen"));
+        out += Bytes(rec);
+    }
+    return out;
+}
+
+// Permission checks mean nothing to root: run the guarded block as "nobody" instead.
+class TUnprivileged
+{
+public:
+    TUnprivileged()
+    {
+        if (geteuid() == 0)
+            FDropped = seteuid(65534) == 0;
+    }
+    ~TUnprivileged()
+    {
+        if (FDropped && seteuid(0) != 0)
+            qFatal("could not regain root after an unprivileged test step");
+    }
+    bool Active() const { return geteuid() != 0; }
+
+private:
+    bool FDropped = false;
+};
+
+const auto OpenDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+const auto ReadOnlyDir = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+    | QFile::ReadOther | QFile::ExeOther;
+const auto ReadOnlyFile = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+
+enum class TAppendFault { DirectoryIsAFile, FileNameIsADirectory, ReadOnlyFile, DiskFull };
+
+} // namespace
+
+Q_DECLARE_METATYPE(TStatistField)
+Q_DECLARE_METATYPE(TAppendFault)
+
+class TestStatistFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    QString FFile;
+    int FCase = 0;
+
+private slots:
+    void init()
+    {
+        ResetGlobals();
+        FileFaults::WriteBudget = -1;
+        QVERIFY(FDir.isValid());
+        // Unprivileged steps must reach the files below.
+        QVERIFY(QFile::setPermissions(FDir.path(), OpenDir));
+        const QString caseDir = FDir.filePath(QStringLiteral("case-%1").arg(++FCase));
+        QVERIFY(QDir().mkpath(caseDir));
+        QVERIFY(QFile::setPermissions(caseDir, OpenDir));
+        FFile = caseDir + QStringLiteral("/statistic.dat");
+    }
+
+    void cleanup() { FileFaults::WriteBudget = -1; }
+
+    void recordHasExactBytes()
+    {
+        Fill(StatistData, QStringLiteral("Anna"), QStringLiteral("24.12.2023"), QStringLiteral("03:07"),
+             QStringLiteral("Fotos"));
+        const QByteArray golden = QByteArray::fromHex("04416e6e6100000000000000000000000000000000"
+                                                      "0a32342e31322e32303233"
+                                                      "0530333a303700"
+                                                      "05466f746f730000000000");
+        QCOMPARE(golden.size(), 50);
+        QCOMPARE(Bytes(StatistData), golden);
+        AppendStatistRec(FFile, StatistData);
+        QCOMPARE(ReadAll(FFile), golden);
+    }
+
+    void storeCutsAtCharacterBoundary_data()
+    {
+        QTest::addColumn<TStatistField>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("stored");
+
+        // 20 characters, 23 bytes; the third umlaut would take bytes 20 and 21.
+        QTest::newRow("name with three umlauts") << Field::Name << QStringLiteral("Jörg Müllers-Schwäbe")
+                                                 << QStringLiteral("Jörg Müllers-Schw").toUtf8();
+        QTest::newRow("name of exactly 20 bytes") << Field::Name << QStringLiteral("Hänsel und Gretel!!")
+                                                  << QStringLiteral("Hänsel und Gretel!!").toUtf8();
+        QTest::newRow("four-byte character at the limit")
+            << Field::Name << QStringLiteral("abcdefghijklmnopqr\U0001F600")
+            << QByteArray("abcdefghijklmnopqr");
+        QTest::newRow("ascii name cut to 20") << Field::Name << QStringLiteral("Maximiliane Mustermann")
+                                              << QByteArray("Maximiliane Musterma");
+        QTest::newRow("date") << Field::Date << QStringLiteral("31.12.2024") << QByteArray("31.12.2024");
+        QTest::newRow("time of 100 minutes") << Field::Time << QStringLiteral("100:05")
+                                             << QByteArray("100:05");
+        QTest::newRow("time cut to 6") << Field::Time << QStringLiteral("1000:05") << QByteArray("1000:0");
+        QTest::newRow("motive") << Field::Motive << QStringLiteral("Animation") << QByteArray("Animation");
+        QTest::newRow("empty motive") << Field::Motive << QString() << QByteArray();
+    }
+
+    void storeCutsAtCharacterBoundary()
+    {
+        QFETCH(TStatistField, field);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, stored);
+
+        StoreStatistText(StatistData, field, text);
+        AppendStatistRec(FFile, StatistData);
+
+        const QByteArray file = ReadAll(FFile);
+        QCOMPARE(file.size(), 50);
+        const int offset = field == Field::Name ? 0 : field == Field::Date ? 21 : field == Field::Time ? 32 : 39;
+        QCOMPARE(quint8(file[offset]), quint8(stored.size()));
+        QCOMPARE(file.mid(offset + 1, stored.size()), stored);
+        QCOMPARE(StatistText(FromBytes(file), field), QString::fromUtf8(stored));
+    }
+
+    void shorterValuesKeepRemnantsBehindTheirLength()
+    {
+        Fill(StatistData, QStringLiteral("Maximilian Meier"), QStringLiteral("01.01.2024"),
+             QStringLiteral("12:34"), QStringLiteral("Cartoons"));
+        AppendStatistRec(FFile, StatistData);
+        Fill(StatistData, QStringLiteral("Eva"), QStringLiteral("02.01.2024"), QStringLiteral("01:02"),
+             QString());
+        AppendStatistRec(FFile, StatistData);
+
+        const QByteArray second = ReadAll(FFile).mid(50);
+        QCOMPARE(second.size(), 50);
+        QCOMPARE(second.left(21), QByteArray("\x03" "Evaimilian Meier\0\0\0\0", 21));
+        QCOMPARE(quint8(second[39]), quint8(0));
+        QCOMPARE(second.mid(40, 8), QByteArray("Cartoons"));
+        QCOMPARE(List(FFile).Names, QStringList({QStringLiteral("Maximilian Meier"), QStringLiteral("Eva")}));
+        QCOMPARE(StatistText(FromBytes(second), Field::Motive), QString());
+    }
+
+    void readingLandsEveryRecordInTheSharedRecord()
+    {
+        TStatistRec rec{};
+        Fill(rec, QStringLiteral("Bernadette Lang"), QStringLiteral("03.03.2024"), QStringLiteral("00:59"),
+             QStringLiteral("Formen"));
+        WriteAll(FFile, Bytes(rec));
+
+        int rows = 0;
+        const TStatistRec *seen = nullptr;
+        ReadStatistFile(FFile, StatistData, [&](const TStatistRec &row) {
+            ++rows;
+            seen = &row;
+        });
+        QCOMPARE(rows, 1);
+        QCOMPARE(seen, &StatistData);
+        QCOMPARE(Bytes(StatistData), Bytes(rec));
+
+        // A later save carries the read record's tail behind the new, shorter name.
+        StoreStatistText(StatistData, Field::Name, QStringLiteral("Bo"));
+        AppendStatistRec(FFile, StatistData);
+        QCOMPARE(ReadAll(FFile).mid(50, 16), QByteArray("\x02" "Bornadette Lang"));
+    }
+
+    void appendsInOrder()
+    {
+        QByteArray expected;
+        for (const char *name : {"Erste", "Zweite", "Dritte"}) {
+            Fill(StatistData, QString::fromLatin1(name), QStringLiteral("05.05.2024"), QStringLiteral("02:00"),
+                 QStringLiteral("Fotos"));
+            AppendStatistRec(FFile, StatistData);
+            expected += Bytes(StatistData);
+        }
+        QCOMPARE(ReadAll(FFile), expected);
+        const TListing listing = List(FFile);
+        QCOMPARE(listing.Names, QStringList({QStringLiteral("Erste"), QStringLiteral("Zweite"),
+                                             QStringLiteral("Dritte")}));
+        QCOMPARE(listing.Error, QString());
+    }
+
+    void appendCreatesMissingDirectories()
+    {
+        const QString fileName = FDir.filePath(QStringLiteral("config/Gemino Game/statistic.dat"));
+        QCOMPARE(List(fileName).Names, QStringList());
+        Fill(StatistData, QStringLiteral("Neu"), QStringLiteral("06.06.2024"), QStringLiteral("03:30"),
+             QStringLiteral("Formen"));
+        AppendStatistRec(fileName, StatistData);
+        QCOMPARE(ReadAll(fileName), Bytes(StatistData));
+    }
+
+    void shortTailRaisesReadErrorAfterWholeRows_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("tail");
+        QTest::addColumn<bool>("fails");
+
+        QTest::newRow("49 bytes") << 0 << 49 << true;
+        QTest::newRow("120 bytes") << 2 << 20 << true;
+        QTest::newRow("empty file") << 0 << 0 << false;
+        QTest::newRow("100 records") << 100 << 0 << false;
+        QTest::newRow("two read blocks exactly") << 8192 << 0 << false;
+        QTest::newRow("torn tail after several blocks") << 9000 << 1 << true;
+    }
+
+    void shortTailRaisesReadErrorAfterWholeRows()
+    {
+        QFETCH(int, records);
+        QFETCH(int, tail);
+        QFETCH(bool, fails);
+
+        const QByteArray whole = NumberedRecords(records);
+        WriteAll(FFile, whole + QByteArray(tail, 'x'));
+
+        const TListing listing = List(FFile);
+        QStringList expected;
+        for (int i = 1; i <= records; ++i)
+            expected << QString::number(i);
+        QCOMPARE(listing.Names, expected);
+        QCOMPARE(listing.Error, fails ? FileErrors::StreamRead() : QString());
+        if (records > 0)
+            QCOMPARE(Bytes(StatistData), whole.right(50));
+    }
+
+    void appendRepairsTornTail()
+    {
+        const QByteArray two = NumberedRecords(2);
+        WriteAll(FFile, two + QByteArray(20, 'x'));
+        Fill(StatistData, QStringLiteral("Dritter"), QStringLiteral("07.07.2024"), QStringLiteral("09:09"),
+             QStringLiteral("Cartoons"));
+        AppendStatistRec(FFile, StatistData);
+
+        QCOMPARE(ReadAll(FFile), two + Bytes(StatistData));
+        const TListing listing = List(FFile);
+        QCOMPARE(listing.Names, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Dritter")}));
+        QCOMPARE(listing.Error, QString());
+    }
+
+    void readOnlyFileIsListed()
+    {
+        WriteAll(FFile, NumberedRecords(3));
+        QVERIFY(QFile::setPermissions(FFile, ReadOnlyFile));
+        TUnprivileged unprivileged;
+        if (!unprivileged.Active())
+            QSKIP("cannot leave root here, so file permissions cannot be tested");
+        const TListing listing = List(FFile);
+        QCOMPARE(listing.Names, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(listing.Error, QString());
+    }
+
+    void readsValuesOfOlderFiles_data()
+    {
+        QTest::addColumn<TStatistField>("field");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QByteArray>("area");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("name length above capacity") << Field::Name << 255 << QByteArray("ABCDEFGHIJKLMNOPQRST")
+                                                     << QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+        QTest::newRow("date length above capacity") << Field::Date << 11 << QByteArray("31.12.2024")
+                                                     << QStringLiteral("31.12.2024");
+        QTest::newRow("time length above capacity") << Field::Time << 200 << QByteArray("123:45")
+                                                     << QStringLiteral("123:45");
+        QTest::newRow("motive length above capacity") << Field::Motive << 21 << QByteArray("Animation!")
+                                                       << QStringLiteral("Animation!");
+        // The name cut inside its last umlaut, as earlier saves did.
+        QTest::newRow("umlaut cut apart at the end")
+            << Field::Name << 20 << (QStringLiteral("Jörg Müllers-Schw").toUtf8() + '\xc3')
+            << QStringLiteral("Jörg Müllers-Schw");
+        QTest::newRow("three-byte character cut apart") << Field::Motive << 4 << QByteArray("ab\xe2\x82")
+                                                         << QStringLiteral("ab");
+        QTest::newRow("whole character at the end") << Field::Motive << 5 << QByteArray("ab\xe2\x82\xac")
+                                                     << QStringLiteral("ab€");
+        QTest::newRow("invalid byte inside") << Field::Name << 3 << QByteArray("a\xff" "b")
+                                             << QStringLiteral("a\uFFFDb");
+        QTest::newRow("stray continuation bytes") << Field::Name << 5 << QByteArray("a\x80\x80\x80\x80")
+                                                  << QString::fromUtf8(QByteArray("a\x80\x80\x80\x80"));
+    }
+
+    void readsValuesOfOlderFiles()
+    {
+        QFETCH(TStatistField, field);
+        QFETCH(int, length);
+        QFETCH(QByteArray, area);
+        QFETCH(QString, text);
+
+        QByteArray raw(50, '\0');
+        const int offset = field == Field::Name ? 0 : field == Field::Date ? 21 : field == Field::Time ? 32 : 39;
+        raw[offset] = char(length);
+        raw.replace(offset + 1, area.size(), area);
+        // Unclamped, a value would run into the next field's length byte (0 here).
+        WriteAll(FFile, raw);
+
+        const TListing listing = List(FFile);
+        QCOMPARE(listing.Error, QString());
+        QCOMPARE(StatistText(StatistData, field), text);
+    }
+
+    void deleteReportsOutcome()
+    {
+        QCOMPARE(DeleteStatistFile(FFile), std::optional<bool>());
+        WriteAll(FFile, NumberedRecords(1));
+        QCOMPARE(DeleteStatistFile(FFile), std::optional<bool>(true));
+        QVERIFY(!QFile::exists(FFile));
+        QCOMPARE(DeleteStatistFile(FFile), std::optional<bool>());
+    }
+
+    void deleteFailureKeepsTheFile()
+    {
+        WriteAll(FFile, NumberedRecords(1));
+        const QString dir = QFileInfo(FFile).path();
+        QVERIFY(QFile::setPermissions(dir, ReadOnlyDir));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(dir, OpenDir); });
+        std::optional<bool> result;
+        {
+            TUnprivileged unprivileged;
+            if (!unprivileged.Active())
+                QSKIP("cannot leave root here, so file permissions cannot be tested");
+            result = DeleteStatistFile(FFile);
+        }
+        QCOMPARE(result, std::optional<bool>(false));
+        QCOMPARE(ReadAll(FFile), NumberedRecords(1));
+    }
+
+    void appendFailureIsReported_data()
+    {
+        QTest::addColumn<TAppendFault>("fault");
+        QTest::newRow("directory is a regular file") << TAppendFault::DirectoryIsAFile;
+        QTest::newRow("file name is a directory") << TAppendFault::FileNameIsADirectory;
+        QTest::newRow("read-only file") << TAppendFault::ReadOnlyFile;
+        QTest::newRow("disk full") << TAppendFault::DiskFull;
+    }
+
+    void appendFailureIsReported()
+    {
+        QFETCH(TAppendFault, fault);
+
+        const QByteArray before = NumberedRecords(2);
+        QString fileName = FFile;
+        QString expected;
+        switch (fault) {
+        case TAppendFault::DirectoryIsAFile:
+            WriteAll(FDir.filePath(QStringLiteral("blocker")), before);
+            fileName = FDir.filePath(QStringLiteral("blocker/Gemino Game/statistic.dat"));
+            expected = FileErrors::CouldNotCreateDir(FDir.filePath(QStringLiteral("blocker/Gemino Game")));
+            break;
+        case TAppendFault::FileNameIsADirectory:
+            QVERIFY(QDir().mkpath(FFile));
+            expected = FileErrors::UnableToCreate(FFile);
+            break;
+        case TAppendFault::ReadOnlyFile:
+            WriteAll(FFile, before);
+            QVERIFY(QFile::setPermissions(FFile, ReadOnlyFile));
+            expected = FileErrors::UnableToOpen(FFile);
+            break;
+        case TAppendFault::DiskFull:
+            WriteAll(FFile, before);
+            FileFaults::WriteBudget = 0;
+            expected = FileErrors::StreamWrite();
+            break;
+        }
+        Fill(StatistData, QStringLiteral("Fehlschlag"), QStringLiteral("08.08.2024"), QStringLiteral("04:04"),
+             QStringLiteral("Fotos"));
+
+        QString message;
+        {
+            std::optional<TUnprivileged> unprivileged;
+            if (fault == TAppendFault::ReadOnlyFile && !unprivileged.emplace().Active())
+                QSKIP("cannot leave root here, so file permissions cannot be tested");
+            try {
+                AppendStatistRec(fileName, StatistData);
+            } catch (const EGeminoError &e) {
+                message = e.Message();
+            }
+        }
+        QCOMPARE(message, expected);
+        if (fault == TAppendFault::DirectoryIsAFile)
+            QCOMPARE(ReadAll(FDir.filePath(QStringLiteral("blocker"))), before);
+        else if (fault == TAppendFault::FileNameIsADirectory)
+            QVERIFY(QFileInfo(FFile).isDir());
+        else
+            QCOMPARE(ReadAll(FFile), before);
+    }
+
+    // A reader that knows only the documented layout sees exactly what was saved.
+    void plainReaderReadsWhatWasWritten()
+    {
+        const QList<QStringList> saved = {
+            {QStringLiteral("Jörg Müllers-Schwäbe"), QStringLiteral("09.09.2024"), QStringLiteral("10:00"),
+             QStringLiteral("Animation")},
+            {QStringLiteral("Ute"), QStringLiteral("10.09.2024"), QStringLiteral("00:07"), QString()},
+            {QStringLiteral("Ölfaß"), QStringLiteral("11.09.2024"), QStringLiteral("123:59"),
+             QStringLiteral("Cartoons")},
+        };
+        for (const QStringList &values : saved) {
+            Fill(StatistData, values[0], values[1], values[2], values[3]);
+            AppendStatistRec(FFile, StatistData);
+        }
+
+        const QByteArray file = ReadAll(FFile);
+        QCOMPARE(file.size(), 50 * saved.size());
+        QList<QStringList> plain;
+        for (qsizetype rec = 0; rec < file.size(); rec += 50) {
+            QStringList values;
+            static constexpr std::pair<int, int> Fields[] = {{0, 20}, {21, 10}, {32, 6}, {39, 10}};
+            for (const auto &[offset, capacity] : Fields) {
+                const int len = quint8(file[rec + offset]);
+                QVERIFY(len <= capacity);
+                values << QString::fromUtf8(file.mid(rec + offset + 1, len));
+            }
+            plain << values;
+        }
+        QList<QStringList> expected = saved;
+        expected[0][0] = QStringLiteral("Jörg Müllers-Schw");
+        QCOMPARE(plain, expected);
+
+        QList<QStringList> listed;
+        ReadStatistFile(FFile, StatistData, [&](const TStatistRec &row) {
+            listed << QStringList{StatistText(row, Field::Name), StatistText(row, Field::Date),
+                                  StatistText(row, Field::Time), StatistText(row, Field::Motive)};
+        });
+        QCOMPARE(listed, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatistFile)
+#include "tst_statistfile.moc"

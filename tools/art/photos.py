@@ -1,0 +1,63 @@
+"""The "Fotos" faces: free-licensed photographs, cropped square and placed on card tiles."""
+from PIL import Image, ImageFilter
+
+import imaging
+
+SKIMAGE = "/usr/lib/python3/dist-packages/skimage/data/"
+SKLEARN = "/usr/lib/python3/dist-packages/sklearn/datasets/images/"
+PALAPELI = "/usr/share/palapeli/collection/"
+LOMIRI = "/usr/share/backgrounds/"
+
+CC0 = ("CC0 1.0", "https://creativecommons.org/publicdomain/zero/1.0/")
+PD = ("Public domain", "https://creativecommons.org/publicdomain/mark/1.0/")
+BY2 = ("CC BY 2.0", "https://creativecommons.org/licenses/by/2.0/")
+BY4 = ("CC BY 4.0", "https://creativecommons.org/licenses/by/4.0/")
+
+# Each face: subject, package, path, crop (centre x as a fraction of the width, centre y as a
+# fraction of the height, side as a fraction of the shorter edge), author, licence.
+PHOTOS = [
+    ("honey bee on an aster", "palapeli-data", PALAPELI + "european-honey-bee.jpg",
+     (0.45, 0.50, 0.86), "John Severns", PD),
+    ("slices of citrus fruits against the light", "palapeli-data",
+     PALAPELI + "citrus-fruits.jpg", (0.33, 0.50, 0.80),
+     "United States Department of Agriculture", PD),
+    ("orange dahlia", "python3-sklearn", SKLEARN + "flower.jpg", (0.48, 0.47, 0.74),
+     "vultilion (Flickr)", BY2),
+    ("tabby cat", "python3-skimage", SKIMAGE + "chelsea.png", (0.53, 0.50, 1.00),
+     "Stefan van der Walt", CC0),
+    ("cup of espresso on a wooden table", "python3-skimage", SKIMAGE + "coffee.png",
+     (0.50, 0.50, 1.00), "Rachel Michetti", CC0),
+    ("dandelion clock at sunset", "lomiri-wallpapers-16.04",
+     LOMIRI + "seeding_by_Clements_Engelhardt.jpg", (0.30, 0.375, 0.75),
+     "Clemens Engelhardt", CC0),
+    ("two spaniels looking out of a door", "lomiri-wallpapers-16.04",
+     LOMIRI + "friends_by_Aitzol_Berasategi.jpg", (0.49, 0.425, 0.60),
+     "Aitzol Berasategi", BY4),
+    ("paint brushes", "lomiri-wallpapers-16.04", LOMIRI + "Picture_1A_by_freespace.jpg",
+     (0.42, 0.50, 1.00), "Trevor \"Freespace\"", BY4),
+    ("pagoda above a lake", "python3-sklearn", SKLEARN + "china.jpg", (0.333, 0.50, 1.00),
+     "danielbuechele (Flickr)", BY2),
+    ("suspension bridge at night", "palapeli-data", PALAPELI + "cincinnati-bridge.jpg",
+     (0.38, 0.50, 1.00), "Derek Jensen", PD),
+]
+
+
+def crop_square(image, cx, cy, side):
+    w, h = image.size
+    s = side * min(w, h)
+    x0 = min(max(cx * w - s / 2, 0), w - s)
+    y0 = min(max(cy * h - s / 2, 0), h - s)
+    return image.resize((imaging.CARD, imaging.CARD), Image.Resampling.LANCZOS,
+                        box=(x0, y0, x0 + s, y0 + s), reducing_gap=3.0)
+
+
+def face(sources, entry):
+    _, package, path, (cx, cy, side), _, _ = entry
+    image = Image.open(sources.path(package, path)).convert("RGB")
+    square = crop_square(image, cx, cy, side)
+    square = square.filter(ImageFilter.UnsharpMask(radius=1.0, percent=50, threshold=2))
+    return imaging.tile(square)
+
+
+def faces(sources):
+    return [face(sources, entry) for entry in PHOTOS]
