@@ -23,6 +23,9 @@ FIGURES = [
     "1F478",              # princess
     "1F9D9",              # mage
 ]
+# Half-length portraits stand on the card's lower edge, like a bust in a frame.
+BUSTS = {"1F385", "1F9D1-200D-1F373", "1F478", "1F9D9"}
+BUST = 176
 
 
 def metadata(sources):
@@ -35,9 +38,11 @@ def metadata(sources):
 def face(sources, hexcode):
     with open(sources.path(PACKAGE, SVG_DIR + hexcode + ".svg"), encoding="utf-8") as f:
         svg = f.read()
-    art = imaging.fit_rgba(imaging.render_svg(svg, 1200, 1200), FIGURE)
+    bust = hexcode in BUSTS
+    art = imaging.fit_rgba(imaging.render_svg(svg, 1200, 1200), BUST if bust else FIGURE)
     card = Image.new("RGB", (imaging.CARD, imaging.CARD), GROUND)
-    card.paste(art, ((imaging.CARD - art.width) // 2, (imaging.CARD - art.height) // 2), art)
+    y = imaging.CARD - art.height if bust else (imaging.CARD - art.height) // 2
+    card.paste(art, ((imaging.CARD - art.width) // 2, y), art)
     return imaging.tile(card, rim=0.12)
 
 

@@ -13,6 +13,10 @@ def sheet(named_images, columns=10, cell=210, label=14):
             factor = 96 // max(image.size)
             shown = image.resize((image.width * factor, image.height * factor),
                                  Image.Resampling.NEAREST)
+        elif max(image.size) > cell - 4:
+            side = cell - 4
+            shown = image.resize((side, side * image.height // image.width),
+                                 Image.Resampling.LANCZOS)
         if shown.mode == "RGBA":
             checker = Image.new("RGB", shown.size, (255, 0, 255))
             checker.paste(shown, (0, 0), shown)

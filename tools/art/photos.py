@@ -31,7 +31,7 @@ PHOTOS = [
      LOMIRI + "seeding_by_Clements_Engelhardt.jpg", (0.30, 0.375, 0.75),
      "Clemens Engelhardt", CC0),
     ("two spaniels looking out of a door", "lomiri-wallpapers-16.04",
-     LOMIRI + "friends_by_Aitzol_Berasategi.jpg", (0.49, 0.425, 0.60),
+     LOMIRI + "friends_by_Aitzol_Berasategi.jpg", (0.47, 0.425, 0.66),
      "Aitzol Berasategi", BY4),
     ("paint brushes", "lomiri-wallpapers-16.04", LOMIRI + "Picture_1A_by_freespace.jpg",
      (0.42, 0.50, 1.00), "Trevor \"Freespace\"", BY4),

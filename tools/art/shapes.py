@@ -10,9 +10,9 @@ OUTLINE = 2.2        # visible outline width in pixels
 def _star():
     pts = []
     for i in range(10):
-        r = 70 if i % 2 == 0 else 28.5
+        r = 76 if i % 2 == 0 else 31
         a = math.radians(-90 + 36 * i)
-        pts.append(f"{100 + r * math.cos(a):.2f},{106 + r * math.sin(a):.2f}")
+        pts.append(f"{100 + r * math.cos(a):.2f},{107 + r * math.sin(a):.2f}")
     return f'<polygon points="{" ".join(pts)}"/>'
 
 
@@ -45,7 +45,7 @@ SHAPES = [
     ("circle", (212, 136, 0), '<circle cx="100" cy="100" r="62"/>'),
     ("diamond", (0, 172, 172), '<polygon points="100,28 172,100 100,172 28,100"/>'),
     ("heraldic shield", (196, 82, 196),
-     '<path d="M42 36 Q100 48 158 36 L158 96 Q158 148 100 172 Q42 148 42 96 Z"/>'),
+     '<path d="M40 32 H160 V92 C160 134 134 158 100 172 C66 158 40 134 40 92 Z"/>'),
     ("triangle", (0, 164, 228), '<polygon points="100,34 172,160 28,160"/>'),
     ("heart", (212, 76, 0),
      '<path d="M100 166 C60 136 30 112 30 80 C30 56 48 40 68 40 C84 40 95 50 100 62 '
