@@ -55,7 +55,7 @@ def _creases(rng, size):
 def leather_surface(size=imaging.CARD, seed=1701):
     rng = _rng(seed)
     big = size * SCALE
-    height = (0.30 * _grain(rng, big, 5.0 * SCALE) - 1.1 * _creases(rng, big) +
+    height = (0.30 * _grain(rng, big, 5.0 * SCALE) - 1.4 * _creases(rng, big) +
               0.10 * _value_noise(rng, big, 70))
     gy, gx = np.gradient(height * 4.0)
     normal_z = 1.0 / np.sqrt(gx * gx + gy * gy + 1.0)

@@ -95,13 +95,15 @@ def markdown(sources):
               "placed on a rounded tile.", "",
               "| File | Shows | Source | Original path | Author | Licence |",
               "|---|---|---|---|---|---|"]
-    for i, (subject, package, path, _, author, licence) in enumerate(photos.PHOTOS, 1):
-        lines.append(f"| `PIC_{i}.jpg` | {subject} | {_deb(package)} | `{path}` | {author} | "
-                     f"{_licence(licence)} |")
+    for i, (subject, package, path, _, author, licence, url) in enumerate(photos.PHOTOS, 1):
+        lines.append(f"| `PIC_{i}.jpg` | {subject} | {_deb(package)} | `{path}` | "
+                     f"[{author}]({url}) | {_licence(licence)} |")
     lines += ["", "The palapeli-data photographs are public domain as stated in the `.desktop` "
               "file beside each one (originals on Wikimedia Commons). The scikit-image "
               "photographs are CC0 as stated in `skimage/data/_fetchers.py`; the scikit-learn "
-              "ones are CC BY 2.0 as stated in `sklearn/datasets/images/README.txt`; the "
+              "ones are CC BY 2.0 as stated in `sklearn/datasets/images/README.txt` (whose "
+              "attribution line for `flower.jpg` repeats danielbuechele, while its link points "
+              "to vultilion's photograph); the "
               "lomiri-wallpapers ones as stated in the package's `copyright` file.", ""]
 
     meta = cartoons.metadata(sources)
@@ -122,9 +124,10 @@ def markdown(sources):
 
     lines += ["## \"Animation\" (`jpeg/PIC_21.jpg` to `jpeg/PIC_30.jpg`)", "",
               "Fluent Emoji 3-D figures by Microsoft Corporation, packaged as WebP by LobeHub. "
-              f"Licence: {_licence(MIT)} (the npm package declares MIT and ships no licence "
-              "file; the notice with both copyright holders is in "
-              "[licenses/MIT-fluent-emoji.txt](licenses/MIT-fluent-emoji.txt)).", "",
+              f"Licence: {_licence(MIT)}. The npm package declares the MIT licence and ships no "
+              "licence file, so the notice names both copyright holders "
+              "(https://github.com/microsoft/fluentui-emoji, "
+              "https://github.com/lobehub/fluent-emoji).", "",
               "Changed: scaled and placed, with a soft shadow, in front of a scene drawn in "
               "code, on a rounded tile.", "",
               "| File | Shows | Source | Original path | Scene (game's own) |",

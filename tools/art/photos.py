@@ -13,32 +13,39 @@ PD = ("Public domain", "https://creativecommons.org/publicdomain/mark/1.0/")
 BY2 = ("CC BY 2.0", "https://creativecommons.org/licenses/by/2.0/")
 BY4 = ("CC BY 4.0", "https://creativecommons.org/licenses/by/4.0/")
 
+LOMIRI_URL = "https://gitlab.com/ubports/development/core/lomiri-wallpapers"
+
 # Each face: subject, package, path, crop (centre x as a fraction of the width, centre y as a
-# fraction of the height, side as a fraction of the shorter edge), author, licence.
+# fraction of the height, side as a fraction of the shorter edge), author, licence, and where
+# the photograph was first published.
 PHOTOS = [
     ("honey bee on an aster", "palapeli-data", PALAPELI + "european-honey-bee.jpg",
-     (0.45, 0.50, 0.86), "John Severns", PD),
+     (0.45, 0.50, 0.86), "John Severns", PD,
+     "https://commons.wikimedia.org/wiki/File:European_honey_bee_extracts_nectar.jpg"),
     ("slices of citrus fruits against the light", "palapeli-data",
      PALAPELI + "citrus-fruits.jpg", (0.33, 0.50, 0.80),
-     "United States Department of Agriculture", PD),
+     "United States Department of Agriculture", PD,
+     "https://commons.wikimedia.org/wiki/File:Citrus_fruits.jpg"),
     ("orange dahlia", "python3-sklearn", SKLEARN + "flower.jpg", (0.48, 0.47, 0.74),
-     "vultilion (Flickr)", BY2),
+     "vultilion (Flickr)", BY2, "https://www.flickr.com/photos/vultilion/6056698931/"),
     ("tabby cat", "python3-skimage", SKIMAGE + "chelsea.png", (0.53, 0.50, 1.00),
-     "Stefan van der Walt", CC0),
+     "Stefan van der Walt", CC0, "https://scikit-image.org/docs/stable/api/skimage.data.html"),
     ("cup of espresso on a wooden table", "python3-skimage", SKIMAGE + "coffee.png",
-     (0.50, 0.50, 1.00), "Rachel Michetti", CC0),
+     (0.50, 0.50, 1.00), "Rachel Michetti", CC0,
+     "https://scikit-image.org/docs/stable/api/skimage.data.html"),
     ("dandelion clock at sunset", "lomiri-wallpapers-16.04",
      LOMIRI + "seeding_by_Clements_Engelhardt.jpg", (0.30, 0.375, 0.75),
-     "Clemens Engelhardt", CC0),
+     "Clemens Engelhardt", CC0, LOMIRI_URL),
     ("two spaniels looking out of a door", "lomiri-wallpapers-16.04",
      LOMIRI + "friends_by_Aitzol_Berasategi.jpg", (0.47, 0.425, 0.66),
-     "Aitzol Berasategi", BY4),
+     "Aitzol Berasategi", BY4, LOMIRI_URL),
     ("paint brushes", "lomiri-wallpapers-16.04", LOMIRI + "Picture_1A_by_freespace.jpg",
-     (0.42, 0.50, 1.00), "Trevor \"Freespace\"", BY4),
+     (0.42, 0.50, 1.00), "Trevor \"Freespace\"", BY4, LOMIRI_URL),
     ("pagoda above a lake", "python3-sklearn", SKLEARN + "china.jpg", (0.333, 0.50, 1.00),
-     "danielbuechele (Flickr)", BY2),
+     "danielbuechele (Flickr)", BY2, "https://www.flickr.com/photos/danielbuechele/6061409035/"),
     ("suspension bridge at night", "palapeli-data", PALAPELI + "cincinnati-bridge.jpg",
-     (0.38, 0.50, 1.00), "Derek Jensen", PD),
+     (0.38, 0.50, 1.00), "Derek Jensen", PD,
+     "https://commons.wikimedia.org/wiki/File:Cincinnati-roebling-suspension-bridge.jpg"),
 ]
 
 
@@ -52,7 +59,7 @@ def crop_square(image, cx, cy, side):
 
 
 def face(sources, entry):
-    _, package, path, (cx, cy, side), _, _ = entry
+    package, path, (cx, cy, side) = entry[1:4]
     image = Image.open(sources.path(package, path)).convert("RGB")
     square = crop_square(image, cx, cy, side)
     square = square.filter(ImageFilter.UnsharpMask(radius=1.0, percent=50, threshold=2))
