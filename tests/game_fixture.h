@@ -1,0 +1,97 @@
+// A main window on a known deal, with settings and results in a temporary configuration
+// directory and every requested sound cue recorded.
+#pragma once
+
+#include "card_board.h"
+#include "image_control.h"
+#include "playsound.h"
+#include "unit_geminogame.h"
+#include "unit_var.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+class TGameFixture
+{
+public:
+    TGameFixture()
+    {
+        ResetGlobals();
+        qputenv("XDG_CONFIG_HOME", ConfigHome.path().toUtf8());
+        GeminoRandom::SeedOverride = 1234;
+        Tplaysound::OnExecute = [this](const QString &file) { Cues << QFileInfo(file).fileName(); };
+    }
+    ~TGameFixture()
+    {
+        Window.reset();
+        Tplaysound::OnExecute = nullptr;
+        GeminoRandom::SeedOverride.reset();
+    }
+
+    QString ConfigDir() const { return ConfigHome.path() + QStringLiteral("/Gemino Game/"); }
+    QString IniPath() const { return ConfigDir() + QStringLiteral("geminogame.ini"); }
+
+    void WriteIni(const QByteArray &content)
+    {
+        QDir().mkpath(ConfigDir());
+        QFile f(IniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    TForm_Gemino *Create()
+    {
+        Window = std::make_unique<TForm_Gemino>();
+        return Window.get();
+    }
+
+    // The other card that carries the same picture as card I.
+    int PartnerOf(int I) const
+    {
+        for (int J = 1; J <= MemCount; ++J) {
+            if (J != I && Window->MemRecAt(J).Number == Window->MemRecAt(I).Number)
+                return J;
+        }
+        return 0;
+    }
+    // A card whose picture differs from card I's.
+    int StrangerOf(int I) const
+    {
+        for (int J = 1; J <= MemCount; ++J) {
+            if (Window->MemRecAt(J).Number != Window->MemRecAt(I).Number)
+                return J;
+        }
+        return 0;
+    }
+
+    void Press(int I, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mousePress(Window->MemImageAt(I), button, {}, QPoint(100, 100));
+    }
+    void Release(int I, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseRelease(Window->MemImageAt(I), button, {}, QPoint(100, 100));
+    }
+    void Turn(int I)
+    {
+        Press(I);
+        Release(I);
+    }
+    // Finds every pair, card by card, as a player who knows the layout would.
+    void FindAllPairs()
+    {
+        for (int I = 1; I <= MemCount; ++I) {
+            if (Window->MemRecAt(I).State == msFound)
+                continue;
+            Turn(I);
+            Turn(PartnerOf(I));
+        }
+    }
+
+    QTemporaryDir ConfigHome;
+    std::unique_ptr<TForm_Gemino> Window;
+    QStringList Cues;
+};

@@ -1,0 +1,143 @@
+// The picture loader and the error box: embedded pictures by name, the three failures with the
+// picture kept, and the error box text that a failing load produces at the event loop.
+#include "gemino_application.h"
+#include "gemino_error.h"
+#include "image_control.h"
+#include "modal_answer.h"
+#include "unit_func.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitGeminoResources(); }
+    void loadsEmbeddedJpeg();
+    void failureKeepsPicture_data();
+    void failureKeepsPicture();
+    void errorBoxText_data();
+    void errorBoxText();
+    void errorInHandlerShowsBoxAndGoesOn();
+    void abortEndsTheProgram();
+};
+
+void TestLoader::loadsEmbeddedJpeg()
+{
+    TPicture pic;
+    QSignalSpy changed(&pic, &TPicture::Changed);
+    LoadResPicture(&pic, QStringLiteral("TEST_GOOD"));
+    QCOMPARE(pic.Graphic().size(), QSize(16, 12));
+    QCOMPARE(changed.count(), 1);
+    const QColor centre = pic.Graphic().pixelColor(8, 6);
+    QVERIFY2(qAbs(centre.red() - 200) < 12 && centre.green() < 50, qPrintable(centre.name()));
+}
+
+void TestLoader::failureKeepsPicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing face") << "PIC_41" << "Resource \"PIC_41\" not found";
+    QTest::newRow("missing back") << "DECK_3" << "Resource \"DECK_3\" not found";
+    QTest::newRow("path-like name") << "../JPEG/TEST_GOOD" << "Resource \"../JPEG/TEST_GOOD\" not found";
+    QTest::newRow("not a picture") << "TEST_NOTJPEG" << "Unknown picture format";
+    QTest::newRow("broken jpeg") << "TEST_BROKEN" << "";
+}
+
+void TestLoader::failureKeepsPicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    TPicture pic;
+    LoadResPicture(&pic, QStringLiteral("TEST_GOOD"));
+    const QImage before = pic.Graphic();
+    QSignalSpy changed(&pic, &TPicture::Changed);
+    try {
+        LoadResPicture(&pic, name);
+        QFAIL("the load should have failed");
+    } catch (const EGeminoError &e) {
+        if (message.isEmpty())
+            QVERIFY(!e.Message().isEmpty());
+        else
+            QCOMPARE(e.Message(), message);
+    }
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(pic.Graphic(), before);
+}
+
+void TestLoader::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("full stop added") << "Stream read error" << "Stream read error.";
+    QTest::newRow("full stop kept") << "Done." << "Done.";
+    QTest::newRow("quoted path") << "Unable to open file \"/x/y\"" << "Unable to open file \"/x/y\".";
+}
+
+void TestLoader::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, first);
+    QCOMPARE(TApplication::ErrorBoxText(message),
+             first + "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
+}
+
+void TestLoader::errorInHandlerShowsBoxAndGoesOn()
+{
+    // A button whose handler fails as a missing picture would: the error reaches the event
+    // loop's handler, which shows the box; after OK the program goes on.
+    QPushButton button;
+    TPicture pic;
+    bool stepAfterLoad = false;
+    connect(&button, &QPushButton::clicked, [&] {
+        LoadResPicture(&pic, QStringLiteral("PIC_99"));
+        stepAfterLoad = true;
+    });
+    QString seenText, seenTitle;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons seenButtons;
+    TModalAnswer answer([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        seenText = box->text();
+        seenTitle = box->windowTitle();
+        seenIcon = box->icon();
+        seenButtons = box->standardButtons();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QVERIFY(answer.Answered());
+    QVERIFY(!answer.Dialog());
+    QVERIFY(!stepAfterLoad);
+    QCOMPARE(seenTitle, QStringLiteral("Gemino Game"));
+    QCOMPARE(seenIcon, QMessageBox::Critical);
+    QCOMPARE(seenButtons, QMessageBox::Ok | QMessageBox::Abort);
+    QCOMPARE(seenText, QStringLiteral("Resource \"PIC_99\" not found.\n\nPress OK to ignore and risk data "
+                                      "corruption.\nPress Abort to kill the program."));
+    QVERIFY(pic.IsEmpty());
+}
+
+void TestLoader::abortEndsTheProgram()
+{
+    int terminated = 0;
+    const auto saved = TApplication::Terminate;
+    TApplication::Terminate = [&] { ++terminated; };
+    TModalAnswer answer([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Abort)->click(); });
+    TApplication::Guarded([] { throw EGeminoError(QStringLiteral("Stream write error")); });
+    TApplication::Terminate = saved;
+    QVERIFY(answer.Answered());
+    QCOMPARE(terminated, 1);
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestLoader test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_loader.moc"

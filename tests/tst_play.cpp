@@ -1,0 +1,299 @@
+// Playing a game on the real card widgets: presses, releases, the clock, the cues and the end
+// of a game, on a known deal.
+#include "game_fixture.h"
+#include "gemino_application.h"
+#include "modal_answer.h"
+#include "statist_rec.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+QString LabelText(QWidget *w, const char *name)
+{
+    return w->findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+// Closes whatever dialog the end of a game opens, so the test never waits on it.
+TModalAnswer CloseNextDialog()
+{
+    return TModalAnswer([](QWidget *dlg) { QMetaObject::invokeMethod(dlg, "reject"); });
+}
+} // namespace
+
+class TestPlay : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pressOnFoundCardDoesNothing();
+    void pressOnOpenCardKeepsItOpen();
+    void anyButtonTurnsACard_data();
+    void anyButtonTurnsACard();
+    void doubleClickCountsAsPress();
+    void releaseWithFewerThanTwoOpenDoesNothing();
+    void matchAdvancesCounter();
+    void mismatchCoversBoth();
+    void gameEndsOnTheTickAfterLastMatch();
+    void clockRollsOverOnTicks();
+    void resultRecordCutsAndBlanks_data();
+    void resultRecordCutsAndBlanks();
+    void noCueWithSoundOff();
+    void realCueFilePlaysWithoutBlocking();
+};
+
+void TestPlay::pressOnFoundCardDoesNothing()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    f.Turn(1);
+    f.Turn(f.PartnerOf(1));
+    // "Neu" would start the clock; a fresh window has it stopped, so stop it as after an end.
+    w->ClockTimer()->stop();
+    f.Cues.clear();
+    QSignalSpy loads(w->MemImageAt(1)->Picture(), &TPicture::Changed);
+    f.Press(1);
+    f.Release(1);
+    QCOMPARE(w->MemRecAt(1).State, msFound);
+    QVERIFY(!w->ClockTimer()->isActive());
+    QVERIFY(f.Cues.isEmpty());
+    QCOMPARE(loads.count(), 0);
+}
+
+void TestPlay::pressOnOpenCardKeepsItOpen()
+{
+    TGameFixture f;
+    SoundOn = true;
+    TForm_Gemino *w = f.Create();
+    SoundOn = true;
+    f.Press(4);
+    QVERIFY(w->ClockTimer()->isActive());
+    QCOMPARE(w->MemRecAt(4).State, msOpen);
+    f.Release(4);
+    QSignalSpy loads(w->MemImageAt(4)->Picture(), &TPicture::Changed);
+    f.Press(4);
+    f.Release(4);
+    QCOMPARE(w->MemRecAt(4).State, msOpen);
+    QCOMPARE(loads.count(), 0);
+    QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav"}));
+}
+
+void TestPlay::anyButtonTurnsACard_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("left") << Qt::LeftButton;
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+    QTest::newRow("extra") << Qt::XButton1;
+}
+
+void TestPlay::anyButtonTurnsACard()
+{
+    QFETCH(Qt::MouseButton, button);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    const QImage back = w->MemImageAt(2)->Picture()->Graphic();
+    f.Press(2, button);
+    QCOMPARE(w->MemRecAt(2).State, msOpen);
+    QVERIFY(w->MemImageAt(2)->Picture()->Graphic() != back);
+    f.Release(2, button);
+    f.Press(f.PartnerOf(2), button);
+    f.Release(f.PartnerOf(2), button);
+    QCOMPARE(w->MemRecAt(2).State, msFound);
+    QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("1/10"));
+}
+
+void TestPlay::doubleClickCountsAsPress()
+{
+    TGameFixture f;
+    SoundOn = true;
+    TForm_Gemino *w = f.Create();
+    SoundOn = true;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Through the window, as a real double-click arrives: press, release, double-click, release.
+    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, w->MemImageAt(9)->geometry().center());
+    QCOMPARE(w->MemRecAt(9).State, msOpen);
+    QCOMPARE(f.Cues.count(QStringLiteral("down.wav")), 2);
+}
+
+void TestPlay::releaseWithFewerThanTwoOpenDoesNothing()
+{
+    TGameFixture f;
+    SoundOn = true;
+    TForm_Gemino *w = f.Create();
+    SoundOn = true;
+    f.Release(3);
+    f.Press(3);
+    f.Release(3);
+    QCOMPARE(w->MemRecAt(3).State, msOpen);
+    QCOMPARE(f.Cues, QStringList{"down.wav"});
+    QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
+}
+
+void TestPlay::matchAdvancesCounter()
+{
+    TGameFixture f;
+    SoundOn = true;
+    TForm_Gemino *w = f.Create();
+    SoundOn = true;
+    const int partner = f.PartnerOf(6);
+    f.Turn(6);
+    f.Press(partner);
+    // While the button is held both faces stay open.
+    QCOMPARE(w->MemRecAt(6).State, msOpen);
+    QCOMPARE(w->MemRecAt(partner).State, msOpen);
+    f.Release(partner);
+    QCOMPARE(w->MemRecAt(6).State, msFound);
+    QCOMPARE(w->MemRecAt(partner).State, msFound);
+    QCOMPARE(w->CounterValue(), 1);
+    QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("1/10"));
+    QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav", "set.wav"}));
+}
+
+void TestPlay::mismatchCoversBoth()
+{
+    TGameFixture f;
+    SoundOn = true;
+    TForm_Gemino *w = f.Create();
+    SoundOn = true;
+    const QImage back = w->MemImageAt(1)->Picture()->Graphic();
+    const int other = f.StrangerOf(1);
+    f.Turn(1);
+    f.Press(other);
+    QVERIFY(w->MemImageAt(other)->Picture()->Graphic() != back);
+    f.Release(other);
+    QCOMPARE(w->MemRecAt(1).State, msCovered);
+    QCOMPARE(w->MemRecAt(other).State, msCovered);
+    QCOMPARE(w->MemImageAt(1)->Picture()->Graphic(), back);
+    QCOMPARE(w->MemImageAt(other)->Picture()->Graphic(), back);
+    QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
+    QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav"}));
+}
+
+void TestPlay::gameEndsOnTheTickAfterLastMatch()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    SoundOn = true;
+    PicSet = 2;
+    LastPlayerName = QStringLiteral("Jörg");
+    for (int i = 0; i < 125; ++i)
+        w->Timer1Timer();
+    f.FindAllPairs();
+    QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("10/10"));
+    QVERIFY(w->ClockTimer()->isActive());
+    QVERIFY(!f.Cues.contains(QStringLiteral("final.wav")));
+
+    TModalAnswer answer = CloseNextDialog();
+    w->Timer1Timer();
+    QVERIFY(answer.Answered());
+    QVERIFY(!answer.Dialog());
+    QVERIFY(!w->ClockTimer()->isActive());
+    QCOMPARE(LabelText(w, "Label_Time"), QStringLiteral("02:06"));
+    QCOMPARE(f.Cues.last(), QStringLiteral("final.wav"));
+    QCOMPARE(StatistText(StatistData, TStatistField::Name), QStringLiteral("Jörg"));
+    QCOMPARE(StatistText(StatistData, TStatistField::Date), QDate::currentDate().toString("dd.MM.yyyy"));
+    QCOMPARE(StatistText(StatistData, TStatistField::Time), QStringLiteral("02:06"));
+    QCOMPARE(StatistText(StatistData, TStatistField::Motive), QStringLiteral("Animation"));
+}
+
+void TestPlay::clockRollsOverOnTicks()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    const QList<std::pair<int, QString>> marks = {
+        {59, "00:59"}, {60, "01:00"}, {599, "09:59"}, {600, "10:00"}, {5999, "99:59"}, {6000, "100:00"}};
+    int ticks = 0;
+    for (const auto &[at, text] : marks) {
+        while (ticks < at) {
+            w->Timer1Timer();
+            ++ticks;
+        }
+        QCOMPARE(LabelText(w, "Label_Time"), text);
+    }
+}
+
+void TestPlay::resultRecordCutsAndBlanks_data()
+{
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("picSet");
+    QTest::addColumn<QString>("player");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("motive");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("100 minutes whole") << 6000 << 3 << "Mia" << "100:00" << "Formen" << "Mia";
+    QTest::newRow("1000 minutes cut") << 60000 << 0 << "Mia" << "1000:0" << "Fotos" << "Mia";
+    QTest::newRow("set out of range") << 1 << -1 << "Mia" << "00:01" << "" << "Mia";
+    QTest::newRow("long name cut") << 1 << 1 << "Maximilian Alexander Huber" << "00:01" << "Cartoons"
+                                   << "Maximilian Alexander";
+}
+
+void TestPlay::resultRecordCutsAndBlanks()
+{
+    QFETCH(int, ticks);
+    QFETCH(int, picSet);
+    QFETCH(QString, player);
+    QFETCH(QString, time);
+    QFETCH(QString, motive);
+    QFETCH(QString, name);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    PicSet = picSet;
+    LastPlayerName = player;
+    for (int i = 1; i < ticks; ++i)
+        w->Timer1Timer();
+    f.FindAllPairs();
+    TModalAnswer answer = CloseNextDialog();
+    w->Timer1Timer();
+    QVERIFY(answer.Answered());
+    QCOMPARE(StatistText(StatistData, TStatistField::Time), time);
+    QCOMPARE(StatistText(StatistData, TStatistField::Name), name);
+    QCOMPARE(StatistText(StatistData, TStatistField::Motive), motive);
+}
+
+void TestPlay::noCueWithSoundOff()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    SoundOn = false;
+    TModalAnswer answer = CloseNextDialog();
+    f.FindAllPairs();
+    w->Timer1Timer();
+    QVERIFY(answer.Answered());
+    QVERIFY(f.Cues.isEmpty());
+    QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("10/10"));
+}
+
+void TestPlay::realCueFilePlaysWithoutBlocking()
+{
+    Tplaysound::OnExecute = nullptr;
+    Tplaysound sound;
+    const QString cues = QStringLiteral(GEMINO_SOURCE_DIR "/resources/sounds/");
+    for (const char *file : {"down.wav", "set.wav", "final.wav", "missing.wav"}) {
+        QVERIFY2(QFileInfo::exists(cues + "down.wav"), "the cue files are part of the game");
+        sound.SoundFile = cues + QString::fromLatin1(file);
+        QVERIFY_THROWS_NO_EXCEPTION(sound.Execute());
+    }
+    // A file of the right name that is no WAV file is silence, not an error.
+    QTemporaryDir dir;
+    QFile fake(dir.filePath(QStringLiteral("set.wav")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("this is not a wave file");
+    fake.close();
+    sound.SoundFile = fake.fileName();
+    QVERIFY_THROWS_NO_EXCEPTION(sound.Execute());
+    // Let the back-end try to load and play both; nothing may reach the player.
+    QTest::qWait(200);
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestPlay test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_play.moc"
