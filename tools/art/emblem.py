@@ -34,8 +34,9 @@ def _landscape(draw, x0, y0, x1, y1, scale):
     w, h = x1 - x0 + 1, y1 - y0 + 1
     draw.rectangle((x0 * scale, y0 * scale, (x1 + 1) * scale - 1, (y1 + 1) * scale - 1),
                    fill=SKY)
-    r = 0.17 * w
-    cx, cy = x0 + 0.70 * w, y0 + 0.30 * h
+    # The sun's centre sits on a pixel corner so that its few pixels come out symmetric.
+    r = max(0.17 * w, 1.0)
+    cx, cy = round(x0 + 0.70 * w), round(y0 + 0.30 * h)
     draw.ellipse(((cx - r) * scale, (cy - r) * scale, (cx + r) * scale, (cy + r) * scale),
                  fill=SUN)
     hill = [(x0 + w * t / 16, y0 + h * (0.62 - 0.10 * (1 - (2 * t / 16 - 1) ** 2)))
