@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QTest>
 #include <QXmlStreamReader>
 
