@@ -12,6 +12,8 @@
 #include "playsound.h"
 #include "statist_rec.h"
 #include "unit_func.h"
+#include "unit_statist.h"
+#include "unit_statistdlg.h"
 #include "unit_var.h"
 
 #include <QDate>
@@ -234,5 +236,16 @@ void TForm_Gemino::TB_CloseClick()
 void TForm_Gemino::TB_SetupClick() {}
 void TForm_Gemino::TB_InfoClick() {}
 void TForm_Gemino::TB_HelpClick() {}
-void TForm_Gemino::ToolButton6Click() {}
-void TForm_Gemino::ShowStatistDlg() {}
+
+void TForm_Gemino::ToolButton6Click()
+{
+    auto Form_Statist = std::make_unique<TForm_Statist>(this); // freed also when an error ends the handler
+    Form_Statist->ShowModal();
+}
+
+void TForm_Gemino::ShowStatistDlg()
+{
+    // Saved or cancelled, the game stays over: the modal result is not looked at.
+    auto Form_StatistDLG = std::make_unique<TForm_StatistDLG>(this);
+    Form_StatistDLG->ShowModal();
+}

@@ -1,0 +1,706 @@
+// The result entry dialog and the statistics list, driven as a player would: the name box,
+// "Speichern" and "Abbrechen", the listing of the file and "Statistik löschen".
+#include "game_fixture.h"
+#include "gemino_application.h"
+#include "modal_answer.h"
+#include "statist_file.h"
+#include "statist_rec.h"
+#include "unit_statist.h"
+#include "unit_statistdlg.h"
+#include "unit_var.h"
+
+#include <QClipboard>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using Field = TStatistField;
+
+QByteArray Bytes(const TStatistRec &rec)
+{
+    return QByteArray(reinterpret_cast<const char *>(&rec), sizeof rec);
+}
+
+QByteArray ReadAll(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TStatistRec Record(const QString &name, const QString &date, const QString &time, const QString &motive)
+{
+    TStatistRec rec{};
+    StoreStatistText(rec, Field::Name, name);
+    StoreStatistText(rec, Field::Date, date);
+    StoreStatistText(rec, Field::Time, time);
+    StoreStatistText(rec, Field::Motive, motive);
+    return rec;
+}
+
+// The rows of a list as "name|date|time|motive".
+QStringList Rows(QWidget *dialog)
+{
+    auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("ListView_Statist"));
+    if (!list)
+        return {QStringLiteral("<no list>")};
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << item->text(c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The control that Tab moves to from w.
+QWidget *NextTabStop(QWidget *w)
+{
+    QWidget *next = w->nextInFocusChain();
+    while (next != w && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+template <class T>
+T *Child(QWidget *parent, const char *name)
+{
+    T *child = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("control %s is missing", name);
+    return child;
+}
+
+// What a message box showed, and the button that answered it.
+struct TSeenBox
+{
+    QString ObjectName, Title, Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons Buttons;
+};
+
+// Answers the next message box with `button` (or Escape when button is NoButton) and records it.
+std::unique_ptr<TModalAnswer> AnswerBox(TSeenBox &seen, QMessageBox::StandardButton button, int timeoutMs = 5000)
+{
+    return std::make_unique<TModalAnswer>(
+        [&seen, button](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box) {
+                seen.ObjectName = QStringLiteral("<not a message box: %1>").arg(w->objectName());
+                w->close();
+                return;
+            }
+            seen = {box->objectName(), box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+            if (button == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(button)->click();
+        },
+        timeoutMs);
+}
+
+} // namespace
+
+class TestStatistDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void resultDialogLayout();
+    void timeLabelShowsStoredTime_data();
+    void timeLabelShowsStoredTime();
+    void nameBoxOpensWithLastName_data();
+    void nameBoxOpensWithLastName();
+    void blankNameIsRefusedAndNothingWritten_data();
+    void blankNameIsRefusedAndNothingWritten();
+    void saveStoresTrimmedName_data();
+    void saveStoresTrimmedName();
+    void enterSavesPrefilledName();
+    void cancelEscapeAndCloseBoxChangeNothing_data();
+    void cancelEscapeAndCloseBoxChangeNothing();
+    void pastedLineBreaksNeverReachTheName_data();
+    void pastedLineBreaksNeverReachTheName();
+    void failedAppendReportedAndDialogStaysOpen();
+
+    void listLayout();
+    void listClosesWithOkEscapeAndCloseBox_data();
+    void listClosesWithOkEscapeAndCloseBox();
+    void listShowsRecordsInFileOrder();
+    void shortTailListsWholeRowsAndReportsError_data();
+    void shortTailListsWholeRowsAndReportsError();
+    void readOnlyFileIsListed();
+    void clearAnswered_data();
+    void clearAnswered();
+    void clearWithoutFileShowsNoMessage();
+    void clearFailingShowsErrorAndKeepsRows();
+
+    void gameEndSavesAndListShowsTheNewResult();
+
+private:
+    std::unique_ptr<QTemporaryDir> FDir;
+    int FTerminated = 0;
+};
+
+void TestStatistDialogs::init()
+{
+    ResetGlobals();
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    StatistFile = FDir->path() + QStringLiteral("/Gemino Game/statistic.dat");
+    FTerminated = 0;
+    TApplication::Terminate = [this] { ++FTerminated; };
+}
+
+void TestStatistDialogs::cleanup()
+{
+    QCOMPARE(FTerminated, 0);
+    QVERIFY(!QApplication::activeModalWidget());
+    FDir.reset();
+}
+
+void TestStatistDialogs::resultDialogLayout()
+{
+    TForm_StatistDLG dlg(nullptr);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Statistik"));
+    QCOMPARE(dlg.size(), QSize(249, 209));
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+    QVERIFY(!(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(dlg.palette().color(QPalette::Window), QColor(240, 240, 240));
+    QCOMPARE(dlg.font().family(), QStringLiteral("Noto Sans"));
+    QCOMPARE(dlg.font().pixelSize(), 13);
+
+    auto *time = Child<QLabel>(&dlg, "Label_Time");
+    QCOMPARE(time->pos(), QPoint(32, 24));
+    QCOMPARE(time->font().pixelSize(), 16);
+    auto *label = Child<QLabel>(&dlg, "Label_Name");
+    QCOMPARE(label->pos(), QPoint(32, 70));
+    QCOMPARE(label->text(), QStringLiteral("Name:"));
+    QVERIFY(label->width() >= label->sizeHint().width());
+    auto *edit = Child<QLineEdit>(&dlg, "Edit_Name");
+    QCOMPARE(edit->geometry(), QRect(32, 88, 187, 24));
+    QCOMPARE(edit->maxLength(), 20);
+    auto *save = Child<QPushButton>(&dlg, "Button_Save");
+    QCOMPARE(save->geometry(), QRect(32, 152, 91, 25));
+    QCOMPARE(save->text(), QStringLiteral("Speichern"));
+    QVERIFY(save->isDefault());
+    auto *cancel = Child<QPushButton>(&dlg, "Button_Cancel");
+    QCOMPARE(cancel->geometry(), QRect(128, 152, 91, 25));
+    QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
+    QVERIFY(!cancel->isDefault());
+    QCOMPARE(NextTabStop(&dlg), edit);
+    QCOMPARE(NextTabStop(edit), save);
+    QCOMPARE(NextTabStop(save), cancel);
+}
+
+void TestStatistDialogs::timeLabelShowsStoredTime_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("minutes and seconds") << "03:41" << "Deine Zeit: 03:41";
+    QTest::newRow("hundred minutes") << "100:00" << "Deine Zeit: 100:00";
+    QTest::newRow("cut to six bytes") << "1000:00" << "Deine Zeit: 1000:0";
+}
+
+void TestStatistDialogs::timeLabelShowsStoredTime()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, shown);
+    StoreStatistText(StatistData, Field::Time, time);
+    TForm_StatistDLG dlg(nullptr);
+    auto *label = Child<QLabel>(&dlg, "Label_Time");
+    QCOMPARE(label->text(), shown);
+    // The whole text stays readable: the label is never narrower than its text.
+    QVERIFY(label->width() >= label->sizeHint().width());
+}
+
+void TestStatistDialogs::nameBoxOpensWithLastName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("with blanks around") << " Anna ";
+    QTest::newRow("twenty characters") << "Katharina Mustermann";
+    QTest::newRow("longer name from the settings") << "Maximiliane Musterfrau-Beispiel";
+}
+
+void TestStatistDialogs::nameBoxOpensWithLastName()
+{
+    QFETCH(QString, name);
+    LastPlayerName = name;
+    TForm_StatistDLG dlg(nullptr);
+    QCOMPARE(Child<QLineEdit>(&dlg, "Edit_Name")->text(), name);
+}
+
+void TestStatistDialogs::blankNameIsRefusedAndNothingWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << "     ";
+}
+
+void TestStatistDialogs::blankNameIsRefusedAndNothingWritten()
+{
+    QFETCH(QString, typed);
+    LastPlayerName = QStringLiteral("Vorher");
+    StoreStatistText(StatistData, Field::Time, QStringLiteral("03:41"));
+    const QByteArray before = Bytes(StatistData);
+    TForm_StatistDLG dlg(nullptr);
+    dlg.show();
+    Child<QLineEdit>(&dlg, "Edit_Name")->setText(typed);
+
+    TSeenBox seen;
+    auto answer = AnswerBox(seen, QMessageBox::Ok);
+    QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
+    QVERIFY(answer->Answered());
+    QCOMPARE(seen.ObjectName, QStringLiteral("MessageBox"));
+    QCOMPARE(seen.Title, QStringLiteral("Gemino Game"));
+    QCOMPARE(seen.Text, QStringLiteral("Bitte den Namen angeben!"));
+    QCOMPARE(seen.Icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.ModalResult(), int(mrNone));
+    QCOMPARE(LastPlayerName, QStringLiteral("Vorher"));
+    QCOMPARE(Bytes(StatistData), before);
+    QVERIFY(!QFile::exists(StatistFile));
+}
+
+void TestStatistDialogs::saveStoresTrimmedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("plain") << "Anna" << "Anna" << "Anna";
+    QTest::newRow("blanks around, inner blank kept") << "  Anna Berg  " << "Anna Berg" << "Anna Berg";
+    // Twenty characters are 26 bytes: the box keeps them all, the record the whole characters of 20 bytes.
+    QTest::newRow("umlauts beyond 20 bytes") << "Jürgen Müller-Lüdens" << "Jürgen Müller-Lüdens" << "Jürgen Müller-Lüd";
+}
+
+void TestStatistDialogs::saveStoresTrimmedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, stored);
+    StatistData = Record(QStringLiteral("Alt"), QStringLiteral("05.03.2024"), QStringLiteral("03:41"),
+                         QStringLiteral("Fotos"));
+    TForm_StatistDLG dlg(nullptr);
+    Child<QLineEdit>(&dlg, "Edit_Name")->setText(typed);
+    QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
+
+    QCOMPARE(dlg.ModalResult(), int(mrOK));
+    QCOMPARE(LastPlayerName, kept);
+    QCOMPARE(ReadAll(StatistFile), Bytes(StatistData));
+    QCOMPARE(StatistText(StatistData, Field::Name), stored);
+    QCOMPARE(StatistText(StatistData, Field::Date), QStringLiteral("05.03.2024"));
+    QCOMPARE(StatistText(StatistData, Field::Time), QStringLiteral("03:41"));
+    QCOMPARE(StatistText(StatistData, Field::Motive), QStringLiteral("Fotos"));
+}
+
+void TestStatistDialogs::enterSavesPrefilledName()
+{
+    LastPlayerName = QStringLiteral("Berta");
+    StatistData = Record(QStringLiteral("Berta"), QStringLiteral("05.03.2024"), QStringLiteral("00:59"),
+                         QStringLiteral("Formen"));
+    TForm_StatistDLG dlg(nullptr);
+    QWidget *focused = nullptr;
+    TModalAnswer answer([&](QWidget *w) {
+        if (QTest::qWaitForWindowActive(w))
+            focused = QApplication::focusWidget();
+        QTest::keyClick(w->findChild<QLineEdit *>(QStringLiteral("Edit_Name")), Qt::Key_Return);
+    });
+    dlg.ShowModal();
+    QVERIFY(answer.Answered());
+    QCOMPARE(focused, Child<QLineEdit>(&dlg, "Edit_Name"));
+    QCOMPARE(dlg.ModalResult(), int(mrOK));
+    const QByteArray file = ReadAll(StatistFile);
+    QCOMPARE(file.size(), 50);
+    QCOMPARE(file, Bytes(StatistData));
+    QCOMPARE(StatistText(StatistData, Field::Name), QStringLiteral("Berta"));
+}
+
+void TestStatistDialogs::cancelEscapeAndCloseBoxChangeNothing_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("Abbrechen") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("close box") << 2;
+}
+
+void TestStatistDialogs::cancelEscapeAndCloseBoxChangeNothing()
+{
+    QFETCH(int, way);
+    LastPlayerName = QStringLiteral("Vorher");
+    StoreStatistText(StatistData, Field::Time, QStringLiteral("03:41"));
+    const QByteArray before = Bytes(StatistData);
+    TForm_StatistDLG dlg(nullptr);
+    TModalAnswer answer([way](QWidget *w) {
+        auto *edit = w->findChild<QLineEdit *>(QStringLiteral("Edit_Name"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Zoe"));
+        if (way == 0)
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button_Cancel")), Qt::LeftButton);
+        else if (way == 1)
+            QTest::keyClick(edit, Qt::Key_Escape);
+        else
+            w->close();
+    });
+    dlg.ShowModal();
+    QVERIFY(answer.Answered());
+    QCOMPARE(dlg.ModalResult(), int(mrCancel));
+    QCOMPARE(LastPlayerName, QStringLiteral("Vorher"));
+    QCOMPARE(Bytes(StatistData), before);
+    QVERIFY(!QFile::exists(StatistFile));
+}
+
+void TestStatistDialogs::pastedLineBreaksNeverReachTheName_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("LF") << "Anna\nBerg" << "Anna Berg";
+    QTest::newRow("CR LF") << "Anna\r\nBerg" << "Anna  Berg";
+    QTest::newRow("trailing line break") << "Anna\n" << "Anna";
+    QTest::newRow("tab, DEL, line separator") << QStringLiteral("A\tB\x7f" "C\u2028D") << "A B C D";
+}
+
+void TestStatistDialogs::pastedLineBreaksNeverReachTheName()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, saved);
+    TForm_StatistDLG dlg(nullptr);
+    auto *edit = Child<QLineEdit>(&dlg, "Edit_Name");
+    QGuiApplication::clipboard()->setText(pasted);
+    if (QGuiApplication::clipboard()->text() != pasted)
+        QSKIP("this platform has no clipboard");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text().size(), pasted.size());
+    QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
+    QCOMPARE(dlg.ModalResult(), int(mrOK));
+    QCOMPARE(LastPlayerName, saved);
+    QCOMPARE(StatistText(StatistData, Field::Name), saved);
+}
+
+void TestStatistDialogs::failedAppendReportedAndDialogStaysOpen()
+{
+    // A plain file where the configuration directory belongs: the directory cannot be made, even by root.
+    const QString blocker = FDir->path() + QStringLiteral("/blocker");
+    QFile(blocker).open(QIODevice::WriteOnly);
+    StatistFile = blocker + QStringLiteral("/statistic.dat");
+    TForm_StatistDLG dlg(nullptr);
+    dlg.show();
+    Child<QLineEdit>(&dlg, "Edit_Name")->setText(QStringLiteral(" Carla "));
+
+    TSeenBox seen;
+    auto answer = AnswerBox(seen, QMessageBox::Ok);
+    QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
+    QVERIFY(answer->Answered());
+    QCOMPARE(seen.ObjectName, QStringLiteral("ErrorBox"));
+    QVERIFY2(seen.Text.startsWith(QStringLiteral("Could not create directory \"%1\".").arg(blocker)),
+             qPrintable(seen.Text));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.ModalResult(), int(mrNone));
+    // The name was taken before the append failed.
+    QCOMPARE(LastPlayerName, QStringLiteral("Carla"));
+    QCOMPARE(StatistText(StatistData, Field::Name), QStringLiteral("Carla"));
+}
+
+void TestStatistDialogs::listLayout()
+{
+    TForm_Statist dlg(nullptr);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Statistik"));
+    QCOMPARE(dlg.size(), QSize(465, 361));
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+    QVERIFY(!(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(dlg.palette().color(QPalette::Window), QColor(240, 240, 240));
+    QCOMPARE(dlg.font().pixelSize(), 13);
+
+    auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
+    QCOMPARE(list->geometry(), QRect(16, 16, 432, 288));
+    QCOMPARE(list->columnCount(), 4);
+    const QStringList titles = {"Name", "Datum", "Zeit", "Motive"};
+    const int widths[] = {150, 90, 60, 100};
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(list->headerItem()->text(c), titles[c]);
+        QCOMPARE(list->columnWidth(c), widths[c]);
+    }
+    QVERIFY(!list->header()->sectionsClickable());
+    QVERIFY(!list->isSortingEnabled());
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(!list->rootIsDecorated());
+
+    auto *clear = Child<QPushButton>(&dlg, "Button_Clear");
+    QCOMPARE(clear->geometry(), QRect(16, 316, 123, 25));
+    QCOMPARE(clear->text(), QStringLiteral("Statistik löschen"));
+    auto *ok = Child<QPushButton>(&dlg, "Button_OK");
+    QCOMPARE(ok->geometry(), QRect(373, 316, 75, 25));
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(NextTabStop(&dlg), list);
+    QCOMPARE(NextTabStop(list), clear);
+    QCOMPARE(NextTabStop(clear), ok);
+}
+
+void TestStatistDialogs::listClosesWithOkEscapeAndCloseBox_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("OK") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("close box") << 2;
+}
+
+void TestStatistDialogs::listClosesWithOkEscapeAndCloseBox()
+{
+    QFETCH(int, way);
+    TForm_Statist dlg(nullptr);
+    TModalAnswer answer([way](QWidget *w) {
+        if (way == 0)
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button_OK")), Qt::LeftButton);
+        else if (way == 1)
+            QTest::keyClick(w->findChild<QTreeWidget *>(QStringLiteral("ListView_Statist")), Qt::Key_Escape);
+        else
+            w->close();
+    });
+    dlg.ShowModal();
+    QVERIFY(answer.Answered());
+    QCOMPARE(dlg.ModalResult(), int(mrCancel));
+}
+
+void TestStatistDialogs::listShowsRecordsInFileOrder()
+{
+    TStatistRec rec = Record(QStringLiteral("Katharina Mustermann"), QStringLiteral("01.02.2024"),
+                             QStringLiteral("12:05"), QStringLiteral("Cartoons"));
+    AppendStatistRec(StatistFile, rec);
+    // A shorter name over the longer one: the remnant bytes stay in the file but are not shown.
+    StoreStatistText(rec, Field::Name, QStringLiteral("Eva"));
+    StoreStatistText(rec, Field::Motive, QString());
+    AppendStatistRec(StatistFile, rec);
+    AppendStatistRec(StatistFile, Record(QStringLiteral("Jürgen"), QStringLiteral("03.02.2024"),
+                                         QStringLiteral("100:00"), QStringLiteral("Animation")));
+
+    TForm_Statist dlg(nullptr);
+    QCOMPARE(Rows(&dlg), QStringList({"Katharina Mustermann|01.02.2024|12:05|Cartoons",
+                                      "Eva|01.02.2024|12:05|", "Jürgen|03.02.2024|100:00|Animation"}));
+
+    // Clicking a column header orders nothing.
+    auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
+    dlg.show();
+    QHeaderView *header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 20, 5));
+    QCOMPARE(Rows(&dlg).first(), QStringLiteral("Katharina Mustermann|01.02.2024|12:05|Cartoons"));
+}
+
+void TestStatistDialogs::shortTailListsWholeRowsAndReportsError_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("49 bytes") << 49 << 0;
+    QTest::newRow("120 bytes") << 120 << 2;
+}
+
+void TestStatistDialogs::shortTailListsWholeRowsAndReportsError()
+{
+    QFETCH(int, size);
+    QFETCH(int, rows);
+    QByteArray content;
+    for (int i = 0; i < 3; ++i)
+        content += Bytes(Record(QStringLiteral("Spieler %1").arg(i + 1), QStringLiteral("01.02.2024"),
+                                QStringLiteral("00:3%1").arg(i), QStringLiteral("Fotos")));
+    QDir().mkpath(QFileInfo(StatistFile).path());
+    QFile f(StatistFile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content.left(size));
+    f.close();
+
+    TSeenBox seen;
+    auto answer = AnswerBox(seen, QMessageBox::Ok);
+    TForm_Statist dlg(nullptr);
+    QVERIFY(answer->Answered());
+    QCOMPARE(seen.ObjectName, QStringLiteral("ErrorBox"));
+    QVERIFY2(seen.Text.startsWith(QStringLiteral("Stream read error.\n\n")), qPrintable(seen.Text));
+    const QStringList listed = Rows(&dlg);
+    QCOMPARE(listed.size(), rows);
+    if (rows > 0)
+        QCOMPARE(listed.last(), QStringLiteral("Spieler 2|01.02.2024|00:31|Fotos"));
+}
+
+void TestStatistDialogs::readOnlyFileIsListed()
+{
+    AppendStatistRec(StatistFile, Record(QStringLiteral("Anna"), QStringLiteral("01.02.2024"),
+                                         QStringLiteral("03:41"), QStringLiteral("Formen")));
+    QVERIFY(QFile::setPermissions(StatistFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    TSeenBox seen;
+    auto answer = AnswerBox(seen, QMessageBox::Ok, 200);
+    TForm_Statist dlg(nullptr);
+    QCOMPARE(Rows(&dlg), QStringList({"Anna|01.02.2024|03:41|Formen"}));
+    QTest::qWait(300);
+    QVERIFY2(!answer->Answered(), qPrintable(seen.Text));
+}
+
+void TestStatistDialogs::clearAnswered_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("OK") << int(QMessageBox::Ok) << true;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("Escape") << int(QMessageBox::NoButton) << false;
+}
+
+void TestStatistDialogs::clearAnswered()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    AppendStatistRec(StatistFile, Record(QStringLiteral("Anna"), QStringLiteral("01.02.2024"),
+                                         QStringLiteral("03:41"), QStringLiteral("Fotos")));
+    AppendStatistRec(StatistFile, Record(QStringLiteral("Ben"), QStringLiteral("02.02.2024"),
+                                         QStringLiteral("04:12"), QStringLiteral("Fotos")));
+    TForm_Statist dlg(nullptr);
+    dlg.show();
+    const QStringList before = Rows(&dlg);
+    QCOMPARE(before.size(), 2);
+
+    TSeenBox seen;
+    auto confirm = AnswerBox(seen, QMessageBox::StandardButton(answer));
+    QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Clear"), Qt::LeftButton);
+    QVERIFY(confirm->Answered());
+    QCOMPARE(seen.ObjectName, QStringLiteral("MessageBox"));
+    QCOMPARE(seen.Title, QStringLiteral("Hinweis"));
+    QCOMPARE(seen.Text, QStringLiteral("Alle Spielstände werden gelöscht!"));
+    QCOMPARE(seen.Icon, QMessageBox::Warning);
+    QCOMPARE(seen.Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+
+    QCOMPARE(QFile::exists(StatistFile), !deleted);
+    QCOMPARE(Rows(&dlg), deleted ? QStringList() : before);
+    QVERIFY(dlg.isVisible());
+    if (deleted) {
+        TForm_Statist reopened(nullptr);
+        QCOMPARE(Rows(&reopened), QStringList());
+    }
+}
+
+void TestStatistDialogs::clearWithoutFileShowsNoMessage()
+{
+    AppendStatistRec(StatistFile, Record(QStringLiteral("Anna"), QStringLiteral("01.02.2024"),
+                                         QStringLiteral("03:41"), QStringLiteral("Fotos")));
+    TForm_Statist dlg(nullptr);
+    // The file goes while the list is open (another game deleted it).
+    QVERIFY(QFile::remove(StatistFile));
+
+    TSeenBox confirmSeen, afterSeen;
+    std::unique_ptr<TModalAnswer> after;
+    TModalAnswer confirm([&](QWidget *w) {
+        confirmSeen.Title = w->windowTitle();
+        after = AnswerBox(afterSeen, QMessageBox::Ok, 200);
+        qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+    });
+    dlg.Button_ClearClick();
+    QVERIFY(confirm.Answered());
+    QCOMPARE(confirmSeen.Title, QStringLiteral("Hinweis"));
+    QTest::qWait(300);
+    QVERIFY2(!after->Answered(), qPrintable(afterSeen.Title));
+    QCOMPARE(Rows(&dlg), QStringList({"Anna|01.02.2024|03:41|Fotos"}));
+}
+
+void TestStatistDialogs::clearFailingShowsErrorAndKeepsRows()
+{
+    int rows = 1;
+    if (geteuid() != 0) {
+        // A read-only directory: its files may not be deleted.
+        AppendStatistRec(StatistFile, Record(QStringLiteral("Anna"), QStringLiteral("01.02.2024"),
+                                             QStringLiteral("03:41"), QStringLiteral("Fotos")));
+        QVERIFY(QFile::setPermissions(QFileInfo(StatistFile).path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    } else {
+        // Root deletes from read-only directories; nobody may delete the kernel's files.
+        StatistFile = QStringLiteral("/proc/version");
+        if (!QFile::exists(StatistFile))
+            QSKIP("no file here that root cannot delete");
+        rows = 0;
+    }
+    const auto restore = qScopeGuard([] {
+        QFile::setPermissions(QFileInfo(StatistFile).path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 | QFileDevice::ExeOwner);
+    });
+    TForm_Statist dlg(nullptr);
+    QCOMPARE(Rows(&dlg).size(), rows);
+
+    TSeenBox confirmSeen, errorSeen;
+    std::unique_ptr<TModalAnswer> error;
+    TModalAnswer confirm([&](QWidget *w) {
+        confirmSeen.Title = w->windowTitle();
+        error = AnswerBox(errorSeen, QMessageBox::Ok);
+        qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click();
+    });
+    dlg.Button_ClearClick();
+    QVERIFY(confirm.Answered());
+    QVERIFY(error && error->Answered());
+    QCOMPARE(errorSeen.ObjectName, QStringLiteral("MessageBox"));
+    QCOMPARE(errorSeen.Title, QStringLiteral("Fehler"));
+    QCOMPARE(errorSeen.Text, QStringLiteral("Statistik konnte nicht gelöscht werden!"));
+    QCOMPARE(errorSeen.Icon, QMessageBox::Critical);
+    QCOMPARE(errorSeen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(QFile::exists(StatistFile));
+    QCOMPARE(Rows(&dlg).size(), rows);
+}
+
+void TestStatistDialogs::gameEndSavesAndListShowsTheNewResult()
+{
+    TGameFixture f;
+    f.WriteIni("[SETUP]\r\nPicSet=3\r\n[STATE]\r\nPlayer=Dora\r\n");
+    TForm_Gemino *w = f.Create();
+    AppendStatistRec(StatistFile, Record(QStringLiteral("Früher"), QStringLiteral("01.02.2024"),
+                                         QStringLiteral("09:59"), QStringLiteral("Fotos")));
+    f.FindAllPairs();
+
+    // The next tick of the clock ends the game and opens the result dialog.
+    QString shownTime, shownName;
+    TModalAnswer save([&](QWidget *dlg) {
+        shownTime = dlg->findChild<QLabel *>(QStringLiteral("Label_Time"))->text();
+        shownName = dlg->findChild<QLineEdit *>(QStringLiteral("Edit_Name"))->text();
+        QTest::keyClick(dlg->findChild<QLineEdit *>(QStringLiteral("Edit_Name")), Qt::Key_Return);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(save.Answered(), 3000);
+    QTRY_VERIFY(!save.Dialog());
+    const QString clock = w->findChild<QLabel *>(QStringLiteral("Label_Time"))->text();
+    QCOMPARE(shownTime, QStringLiteral("Deine Zeit: ") + clock);
+    QCOMPARE(shownName, QStringLiteral("Dora"));
+    QCOMPARE(StatistFile, f.ConfigDir() + QStringLiteral("statistic.dat"));
+    QCOMPARE(ReadAll(StatistFile).size(), 100);
+
+    QStringList listed;
+    TModalAnswer look([&](QWidget *dlg) {
+        listed = Rows(dlg);
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Button_OK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("ToolButton6")), Qt::LeftButton);
+    QVERIFY(look.Answered());
+    QVERIFY(!look.Dialog());
+    QCOMPARE(listed, QStringList({"Früher|01.02.2024|09:59|Fotos",
+                                  QStringLiteral("Dora|%1|%2|Formen")
+                                      .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), clock)}));
+}
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TestStatistDialogs test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_statistdialogs.moc"
