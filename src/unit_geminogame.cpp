@@ -12,6 +12,9 @@
 #include "playsound.h"
 #include "statist_rec.h"
 #include "unit_func.h"
+#include "unit_help.h"
+#include "unit_info.h"
+#include "unit_setup.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
 #include "unit_var.h"
@@ -232,11 +235,6 @@ void TForm_Gemino::TB_CloseClick()
     close();
 }
 
-// The dialogs arrive with their own windows; until then the commands do nothing.
-void TForm_Gemino::TB_SetupClick() {}
-void TForm_Gemino::TB_InfoClick() {}
-void TForm_Gemino::TB_HelpClick() {}
-
 void TForm_Gemino::ToolButton6Click()
 {
     auto Form_Statist = std::make_unique<TForm_Statist>(this); // freed also when an error ends the handler
@@ -248,4 +246,24 @@ void TForm_Gemino::ShowStatistDlg()
     // Saved or cancelled, the game stays over: the modal result is not looked at.
     auto Form_StatistDLG = std::make_unique<TForm_StatistDLG>(this);
     Form_StatistDLG->ShowModal();
+}
+
+void TForm_Gemino::TB_SetupClick()
+{
+    auto Form_Setup = std::make_unique<TForm_Setup>(this); // freed also when an error ends the handler
+    Form_Setup->ShowModal();
+    if (Form_Setup->ModalResult() == mrOK)
+        TB_NewClick();
+}
+
+void TForm_Gemino::TB_InfoClick()
+{
+    auto Form_Info = std::make_unique<TForm_Info>(this);
+    Form_Info->ShowModal();
+}
+
+void TForm_Gemino::TB_HelpClick()
+{
+    auto Form_Help = std::make_unique<TForm_Help>(this);
+    Form_Help->ShowModal();
 }

@@ -1,0 +1,31 @@
+#include "unit_help.h"
+
+#include "ui_unit_help.h"
+
+#include "form_description.h"
+
+#include <QScreen>
+#include <QStyle>
+
+TForm_Help::TForm_Help(QWidget *owner)
+    : TForm(owner), ui(std::make_unique<Ui::TForm_Help>())
+{
+    ui->setupUi(this);
+    ApplyFormDescription(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(434, 255);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                    screen()->availableGeometry()));
+    // The dialog opens on the first control of its tab order.
+    ui->Button1->setFocus();
+
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm_Help::Button1Click);
+}
+
+TForm_Help::~TForm_Help() = default;
+
+void TForm_Help::Button1Click()
+{
+    Close();
+}

@@ -1,0 +1,317 @@
+// The setup dialog: filled from the globals, live preview, card-back swatches, OK and Cancel,
+// and the main window's "Setup" command that deals anew after OK.
+#include "gemino_error.h"
+#include "image_control.h"
+#include "modal_answer.h"
+#include "unit_func.h"
+#include "unit_geminogame.h"
+#include "unit_setup.h"
+#include "unit_var.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+bool HaveArt()
+{
+    try {
+        TResourceStream("JPEG", "SET_1");
+        TResourceStream("JPEG", "DECK_2");
+        return true;
+    } catch (const EGeminoError &) {
+        return false;
+    }
+}
+
+QImage ResPicture(const QString &res)
+{
+    TPicture pic;
+    LoadResPicture(&pic, res);
+    return pic.Graphic();
+}
+
+template <typename T>
+T *Child(QWidget *form, const char *name)
+{
+    T *child = form->findChild<T *>(QLatin1String(name));
+    if (!child)
+        qFatal("control %s missing", name);
+    return child;
+}
+
+QImage Preview(QWidget *form)
+{
+    return Child<TImage>(form, "Image_PicSet")->Picture()->Graphic();
+}
+} // namespace
+
+class TestSetupDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensWithTheStoredChoicesAndOkWritesThemBack_data();
+    void opensWithTheStoredChoicesAndOkWritesThemBack();
+    void pickingAnEntryShowsItsPreviewAndCancelKeepsTheGlobals();
+    void noEntryClearsAShownPreview();
+    void swatchClicksCheckTheirRadioButton();
+    void captionsShowTheirWholeText();
+    void enterAndEscapeEndTheDialog_data();
+    void enterAndEscapeEndTheDialog();
+    void setupCommand_data();
+    void setupCommand();
+
+private:
+    std::unique_ptr<QTemporaryDir> FConfigHome;
+};
+
+void TestSetupDialog::init()
+{
+    ResetGlobals();
+    // The main window reads and writes its settings here, never in the real configuration.
+    FConfigHome = std::make_unique<QTemporaryDir>();
+    QVERIFY(FConfigHome->isValid());
+    qputenv("XDG_CONFIG_HOME", FConfigHome->path().toUtf8());
+}
+
+void TestSetupDialog::cleanup()
+{
+    FConfigHome.reset();
+}
+
+void TestSetupDialog::opensWithTheStoredChoicesAndOkWritesThemBack_data()
+{
+    QTest::addColumn<int>("picSet");
+    QTest::addColumn<int>("deckPage");
+    QTest::addColumn<bool>("soundOn");
+    QTest::addColumn<QString>("shownSet");   // empty: no entry selected
+    QTest::addColumn<QString>("preview");    // empty: no preview
+    QTest::addColumn<int>("storedPicSet");
+
+    QTest::newRow("Animation, Verlauf, silent") << 2 << 2 << false << "Animation" << "SET_3" << 2;
+    QTest::newRow("Fotos, Standard, sound") << 0 << 1 << true << "Fotos" << "SET_1" << 0;
+    QTest::newRow("Formen") << 3 << 1 << true << "Formen" << "SET_4" << 3;
+    QTest::newRow("no entry") << -1 << 1 << true << "" << "" << -1;
+    QTest::newRow("7 falls back to Fotos") << 7 << 2 << false << "Fotos" << "SET_1" << 0;
+    QTest::newRow("4 falls back to Fotos") << 4 << 1 << true << "Fotos" << "SET_1" << 0;
+    QTest::newRow("-2 falls back to Fotos") << -2 << 1 << true << "Fotos" << "SET_1" << 0;
+}
+
+void TestSetupDialog::opensWithTheStoredChoicesAndOkWritesThemBack()
+{
+    QFETCH(int, picSet);
+    QFETCH(int, deckPage);
+    QFETCH(bool, soundOn);
+    QFETCH(QString, shownSet);
+    QFETCH(QString, preview);
+    QFETCH(int, storedPicSet);
+    if (!preview.isEmpty() && !HaveArt())
+        QSKIP("the set previews are not built in");
+
+    PicSet = picSet;
+    DeckPage = deckPage;
+    SoundOn = soundOn;
+    TForm_Setup dlg(nullptr);
+
+    auto *combo = Child<QComboBox>(&dlg, "ComboBox_PicSet");
+    QCOMPARE(combo->currentIndex(), shownSet.isEmpty() ? -1 : combo->findText(shownSet));
+    QCOMPARE(combo->currentText(), shownSet);
+    if (preview.isEmpty())
+        QVERIFY(Preview(&dlg).isNull());
+    else
+        QCOMPARE(Preview(&dlg), ResPicture(preview));
+    QCOMPARE(Child<QRadioButton>(&dlg, "RadioButton_DeckPage1")->isChecked(), deckPage == 1);
+    QCOMPARE(Child<QRadioButton>(&dlg, "RadioButton_DeckPage2")->isChecked(), deckPage == 2);
+    QCOMPARE(Child<QCheckBox>(&dlg, "CheckBox_SoundOn")->isChecked(), soundOn);
+
+    QTest::mouseClick(Child<QPushButton>(&dlg, "Button_OK"), Qt::LeftButton);
+    QCOMPARE(dlg.ModalResult(), int(mrOK));
+    QCOMPARE(PicSet, storedPicSet);
+    QCOMPARE(DeckPage, deckPage);
+    QCOMPARE(SoundOn, soundOn);
+}
+
+void TestSetupDialog::pickingAnEntryShowsItsPreviewAndCancelKeepsTheGlobals()
+{
+    if (!HaveArt())
+        QSKIP("the set previews are not built in");
+    PicSet = 2;
+    DeckPage = 2;
+    SoundOn = false;
+    TForm_Setup dlg(nullptr);
+    auto *combo = Child<QComboBox>(&dlg, "ComboBox_PicSet");
+
+    // The player steps from "Animation" to the next entry with the keyboard.
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentText(), QStringLiteral("Formen"));
+    QCOMPARE(Preview(&dlg), ResPicture("SET_4"));
+    QTest::mouseClick(Child<TImage>(&dlg, "Image_DeckPage1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QCheckBox>(&dlg, "CheckBox_SoundOn"), Qt::LeftButton);
+    QVERIFY(Child<QCheckBox>(&dlg, "CheckBox_SoundOn")->isChecked());
+
+    QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Cancel"), Qt::LeftButton);
+    QCOMPARE(dlg.ModalResult(), int(mrCancel));
+    QCOMPARE(PicSet, 2);
+    QCOMPARE(DeckPage, 2);
+    QCOMPARE(SoundOn, false);
+}
+
+void TestSetupDialog::noEntryClearsAShownPreview()
+{
+    if (!HaveArt())
+        QSKIP("the set previews are not built in");
+    PicSet = 2;
+    DeckPage = 1;
+    TForm_Setup dlg(nullptr);
+    QVERIFY(!Preview(&dlg).isNull());
+
+    Child<QComboBox>(&dlg, "ComboBox_PicSet")->setCurrentIndex(-1);
+    dlg.ComboBox_PicSetChange();
+    QVERIFY(Preview(&dlg).isNull());
+}
+
+void TestSetupDialog::swatchClicksCheckTheirRadioButton()
+{
+    DeckPage = 1;
+    PicSet = -1; // no preview needed
+    TForm_Setup dlg(nullptr);
+    auto *radio1 = Child<QRadioButton>(&dlg, "RadioButton_DeckPage1");
+    auto *radio2 = Child<QRadioButton>(&dlg, "RadioButton_DeckPage2");
+    auto *swatch1 = Child<TImage>(&dlg, "Image_DeckPage1");
+    auto *swatch2 = Child<TImage>(&dlg, "Image_DeckPage2");
+    QCOMPARE(swatch1->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(swatch2->cursor().shape(), Qt::PointingHandCursor);
+    if (HaveArt()) {
+        QCOMPARE(swatch1->Picture()->Graphic().size(), QSize(50, 50));
+        QCOMPARE(swatch2->Picture()->Graphic().size(), QSize(50, 50));
+    }
+
+    QTest::mouseClick(swatch2, Qt::LeftButton);
+    QVERIFY(radio2->isChecked());
+    QVERIFY(!radio1->isChecked());
+    QTest::mouseClick(swatch1, Qt::LeftButton);
+    QVERIFY(radio1->isChecked());
+    QVERIFY(!radio2->isChecked());
+}
+
+void TestSetupDialog::captionsShowTheirWholeText()
+{
+    PicSet = -1;
+    DeckPage = 1;
+    TForm_Setup dlg(nullptr);
+    for (const char *name : {"Label1", "Label2", "RadioButton_DeckPage1", "RadioButton_DeckPage2",
+                             "CheckBox_SoundOn", "Button_OK", "Button_Cancel"}) {
+        auto *control = Child<QWidget>(&dlg, name);
+        QVERIFY2(control->width() >= control->sizeHint().width(), name);
+        QVERIFY2(dlg.rect().contains(control->geometry()), name);
+    }
+}
+
+void TestSetupDialog::enterAndEscapeEndTheDialog_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Enter is OK") << int(Qt::Key_Return) << int(mrOK);
+    QTest::newRow("Esc is Abbrechen") << int(Qt::Key_Escape) << int(mrCancel);
+}
+
+void TestSetupDialog::enterAndEscapeEndTheDialog()
+{
+    QFETCH(int, key);
+    QFETCH(int, result);
+    PicSet = -1;
+    DeckPage = 2;
+    QWidget owner;
+    TForm_Setup dlg(&owner);
+    // The title bar has no buttons: only the dialog's own keys and buttons end it.
+    QVERIFY(!(dlg.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+
+    QWidget *focus = nullptr;
+    TModalAnswer answer([&](QWidget *modal) {
+        // Keys go where a player's would: to the focused control of the active dialog.
+        if (QTest::qWaitForWindowActive(modal))
+            focus = modal->focusWidget();
+        QTest::keyClick(focus ? focus : modal, Qt::Key(key));
+    });
+    QCOMPARE(dlg.ShowModal(), result);
+    QVERIFY(answer.Answered());
+    QCOMPARE(focus, Child<QWidget>(&dlg, "ComboBox_PicSet")); // first in the tab order
+    QCOMPARE(DeckPage, 2);
+}
+
+void TestSetupDialog::setupCommand_data()
+{
+    QTest::addColumn<bool>("pickVerlauf");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("newGame");
+    QTest::addColumn<int>("deckPage");
+
+    QTest::newRow("OK with Verlauf") << true << "Button_OK" << true << 2;
+    QTest::newRow("OK unchanged") << false << "Button_OK" << true << 1;
+    QTest::newRow("Abbrechen after changes") << true << "Button_Cancel" << false << 1;
+}
+
+void TestSetupDialog::setupCommand()
+{
+    QFETCH(bool, pickVerlauf);
+    QFETCH(QString, button);
+    QFETCH(bool, newGame);
+    QFETCH(int, deckPage);
+    if (!HaveArt())
+        QSKIP("the card pictures are not built in");
+
+    TForm_Gemino window;
+    SoundOn = false; // quiet presses; the dialog writes back what it shows
+    QCOMPARE(PicSet, 0);
+    QCOMPARE(DeckPage, 1);
+    // A game in progress: card 1 open, one second on the clock.
+    QTest::mousePress(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
+    window.Timer1Timer();
+    QCOMPARE(window.MemRecAt(1).State, msOpen);
+
+    QWidget *owner = nullptr;
+    TModalAnswer answer([&](QWidget *dlg) {
+        owner = dlg->parentWidget();
+        if (pickVerlauf) {
+            QTest::mouseClick(dlg->findChild<TImage *>("Image_DeckPage2"), Qt::LeftButton);
+            QTest::keyClick(dlg->findChild<QComboBox *>("ComboBox_PicSet"), Qt::Key_Down);
+        }
+        QTest::mouseClick(dlg->findChild<QPushButton *>(button), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.findChild<QToolButton *>("TB_Setup"), Qt::LeftButton);
+    QVERIFY(answer.Answered());
+    QVERIFY(!answer.Dialog()); // freed by the command
+    QCOMPARE(owner, &window);
+
+    QCOMPARE(DeckPage, deckPage);
+    QCOMPARE(PicSet, newGame && pickVerlauf ? 1 : 0);
+    QVERIFY(window.ClockTimer()->isActive());
+    auto *time = window.findChild<QLabel *>("Label_Time");
+    if (!newGame) {
+        QCOMPARE(window.MemRecAt(1).State, msOpen);
+        QCOMPARE(time->text(), QStringLiteral("00:01"));
+        return;
+    }
+    QCOMPARE(time->text(), QStringLiteral("00:00"));
+    QCOMPARE(window.findChild<QLabel *>("Label_Counter")->text(), QStringLiteral("0/10"));
+    const QImage back = ResPicture(QStringLiteral("DECK_%1").arg(deckPage));
+    for (int I = 1; I <= MemCount; ++I) {
+        QCOMPARE(window.MemRecAt(I).State, msCovered);
+        QCOMPARE(window.MemImageAt(I)->Picture()->Graphic(), back);
+    }
+}
+
+QTEST_MAIN(TestSetupDialog)
+#include "tst_setupdialog.moc"
