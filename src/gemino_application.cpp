@@ -16,7 +16,6 @@ TApplication::TApplication(int &argc, char **argv)
 void SetupApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Gemino Game"));
-    app.setApplicationDisplayName(QStringLiteral("Gemino Game"));
     app.setDesktopFileName(QStringLiteral("geminogame"));
     // Layout is in device-independent pixels; Qt scales windows to the screen's density.
     InitGeminoResources();

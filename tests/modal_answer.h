@@ -19,7 +19,9 @@ public:
         FState->Answer = std::move(answer);
         auto state = FState;
         auto poll = std::make_shared<std::function<void(int)>>();
-        *poll = [state, poll](int left) {
+        // The timer holds the only strong reference, so the chain ends with the last poll.
+        std::weak_ptr<std::function<void(int)>> self = poll;
+        *poll = [state, self](int left) {
             QWidget *modal = QApplication::activeModalWidget();
             if (modal && !state->Answered) {
                 state->Answered = true;
@@ -27,8 +29,10 @@ public:
                 state->Answer(modal);
                 return;
             }
-            if (left > 0 && !state->Answered)
-                QTimer::singleShot(10, [poll, left] { (*poll)(left - 10); });
+            if (left > 0 && !state->Answered) {
+                if (auto next = self.lock())
+                    QTimer::singleShot(10, [next, left] { (*next)(left - 10); });
+            }
         };
         QTimer::singleShot(0, [poll, timeoutMs] { (*poll)(timeoutMs); });
     }
