@@ -16,7 +16,8 @@ TApplication::TApplication(int &argc, char **argv)
 void SetupApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Gemino Game"));
-    app.setDesktopFileName(QStringLiteral("geminogame"));
+    app.setApplicationVersion(QStringLiteral(GEMINO_VERSION));
+    app.setDesktopFileName(QStringLiteral(GEMINO_DESKTOP_ID));
     // Layout is in device-independent pixels; Qt scales windows to the screen's density.
     InitGeminoResources();
     QIcon icon;

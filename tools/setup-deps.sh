@@ -6,6 +6,8 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
 libqt6multimedia6 libgl-dev fonts-noto-core xvfb xauth"
+# Install checks: launcher and AppStream validators, the .deb's shlibdeps, driving the game.
+PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils"
 
 if [ "${GEMINO_EXTRA_PACKAGES:-}" ]; then
     PACKAGES="$PACKAGES $GEMINO_EXTRA_PACKAGES"
