@@ -8,3 +8,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 ./tools/check-install.sh
+# The same suite again with AddressSanitizer and UndefinedBehaviorSanitizer: any report fails its
+# test. Leaks are checked too; tools/lsan.supp names the few blocks Qt itself strands, and its
+# entries only match whole stacks (fast_unwind_on_malloc=0; ten frames keep that affordable).
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEMINO_SANITIZE=ON
+cmake --build build-asan -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+# Each fuzz target of the file readers for a minute.
+./tools/run-fuzzers.sh 60

@@ -8,6 +8,8 @@ qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
 libqt6multimedia6 libgl-dev fonts-noto-core xvfb xauth"
 # Install checks: launcher and AppStream validators, the .deb's shlibdeps, driving the game.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils"
+# Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
+PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev llvm-14"
 
 if [ "${GEMINO_EXTRA_PACKAGES:-}" ]; then
     PACKAGES="$PACKAGES $GEMINO_EXTRA_PACKAGES"

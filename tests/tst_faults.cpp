@@ -1,0 +1,454 @@
+// Faults a player may meet on disk, each checked for what the player is told and what is left on
+// disk: a settings save killed midway, a full disk and unreadable settings at the window, a
+// configuration directory that cannot be made, damaged settings files read and rewritten by the
+// window, and damaged statistics files in the list.
+#include "file_stream.h"
+#include "game_fixture.h"
+#include "gemino_application.h"
+#include "ini_file.h"
+#include "modal_answer.h"
+#include "statist_rec.h"
+#include "unit_statist.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The test binary re-runs itself with this argument to become a process that saves the settings
+// file over and over until it is killed.
+constexpr char SaveLoopArg[] = "--save-settings-loop";
+
+struct TSettings
+{
+    qint32 PicSet;
+    qint32 DeckPage;
+    bool SoundOn;
+    QString Player;
+};
+const TSettings SavedA{2, 2, false, QStringLiteral("Anna")};
+const TSettings SavedB{3, 1, true, QStringLiteral("Bernd Beispiel")};
+
+// The four writes of the game's exit, in memory.
+void WriteSettings(TIniFile &ini, const TSettings &s)
+{
+    ini.WriteInteger(QStringLiteral("SETUP"), QStringLiteral("PicSet"), s.PicSet);
+    ini.WriteInteger(QStringLiteral("SETUP"), QStringLiteral("DeckPage"), s.DeckPage);
+    ini.WriteBool(QStringLiteral("SETUP"), QStringLiteral("SoundOn"), s.SoundOn);
+    ini.WriteString(QStringLiteral("STATE"), QStringLiteral("Player"), s.Player);
+}
+
+// The child: saves the two states in turn with the game's atomic rewrite, telling the parent
+// after each complete save. Both are prepared once, so the loop spends its time saving.
+int RunSaveLoop(const QString &path)
+{
+    TIniFile a(path), b(path);
+    WriteSettings(a, SavedA);
+    WriteSettings(b, SavedB);
+    for (unsigned i = 0;; ++i) {
+        (i % 2 ? b : a).UpdateFile();
+        std::fputc('s', stdout);
+        std::fflush(stdout);
+    }
+}
+
+// A settings file that takes many writes to save (64 KB): the game's keys and a section of long
+// lines that some other tool keeps beside them.
+QByteArray SizableSettings()
+{
+    QByteArray text = "[SETUP]\r\nPicSet=1\r\nDeckPage=1\r\nSoundOn=1\r\n\r\n[STATE]\r\nPlayer=Initial\r\n\r\n[Notes]\r\n";
+    for (int i = 0; i < 16; ++i)
+        text += "Note" + QByteArray::number(i) + '=' + QByteArray(4 * 1024, char('a' + i)) + "\r\n";
+    return text;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Deterministic bytes that are not a settings or statistics file.
+QByteArray Garbage(qsizetype size, quint32 seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char &c : out)
+        c = char(random.bounded(256));
+    return out;
+}
+
+// Permissions mean nothing to root: run the guarded steps as "nobody" instead.
+class TUnprivileged
+{
+public:
+    TUnprivileged()
+    {
+        if (geteuid() == 0)
+            FDropped = seteuid(65534) == 0;
+    }
+    ~TUnprivileged()
+    {
+        if (FDropped && seteuid(0) != 0)
+            qFatal("could not regain root after an unprivileged test step");
+    }
+    bool Active() const { return geteuid() != 0; }
+
+private:
+    bool FDropped = false;
+};
+
+// Lets "nobody" through the directories of a fixture's configuration home.
+void OpenForEveryone(const QString &dir)
+{
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+}
+
+// Records the text of the next message box and answers it with OK. Where no box is expected, the
+// watch covers only what runs until Settle(), so it cannot take a later test's box.
+class TBoxSeen
+{
+public:
+    enum TExpect { BoxExpected, NoBoxExpected };
+    explicit TBoxSeen(TExpect expect = BoxExpected)
+        : FSeen(std::make_shared<TSeen>()),
+          FAnswer(
+              [seen = FSeen](QWidget *w) {
+                  auto *box = qobject_cast<QMessageBox *>(w);
+                  if (!box) {
+                      seen->Text = QStringLiteral("<not a message box>");
+                      w->close();
+                      return;
+                  }
+                  seen->ObjectName = box->objectName();
+                  seen->Text = box->text();
+                  box->button(QMessageBox::Ok)->click();
+              },
+              expect == BoxExpected ? 5000 : 0)
+    {
+    }
+    // Ends the watch: its pending look runs now.
+    void Settle() { QCoreApplication::processEvents(); }
+    bool Answered() const { return FAnswer.Answered(); }
+    const QString &ObjectName() const { return FSeen->ObjectName; }
+    const QString &Text() const { return FSeen->Text; }
+
+private:
+    struct TSeen
+    {
+        QString ObjectName, Text;
+    };
+    std::shared_ptr<TSeen> FSeen;
+    TModalAnswer FAnswer;
+};
+
+// The rows of the statistics list as "name|date|time|motive".
+QStringList Rows(QWidget *dialog)
+{
+    auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("ListView_Statist"));
+    if (!list)
+        return {QStringLiteral("<no list>")};
+    QStringList rows;
+    rows.reserve(list->topLevelItemCount());
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        rows << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QByteArray Record(const QString &name, const QString &date, const QString &time, const QString &motive)
+{
+    TStatistRec rec{};
+    StoreStatistText(rec, TStatistField::Name, name);
+    StoreStatistText(rec, TStatistField::Date, date);
+    StoreStatistText(rec, TStatistField::Time, time);
+    StoreStatistText(rec, TStatistField::Motive, motive);
+    return QByteArray(reinterpret_cast<const char *>(&rec), sizeof rec);
+}
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        ResetGlobals();
+        FileFaults::WriteBudget = -1;
+        FTerminated = 0;
+        TApplication::Terminate = [this] { ++FTerminated; };
+    }
+    void cleanup()
+    {
+        FileFaults::WriteBudget = -1;
+        QCOMPARE(FTerminated, 0);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void settingsSaveKilledLeavesOldOrNewFile();
+    void diskFullAtExitKeepsPreviousSettings();
+    void settingsWithoutReadPermissionReportedAndKept();
+    void configDirThatCannotBeCreatedReportedAtExit();
+    void damagedSettingsReadAsDefaultsAndRewritten_data();
+    void damagedSettingsReadAsDefaultsAndRewritten();
+    void damagedStatisticsListedWithoutHarm_data();
+    void damagedStatisticsListedWithoutHarm();
+
+private:
+    int FTerminated = 0;
+};
+
+void TestFaults::settingsSaveKilledLeavesOldOrNewFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("geminogame.ini"));
+    WriteAll(path, SizableSettings());
+    // The only two contents that a save of either state can leave.
+    TIniFile a(path), b(path);
+    WriteSettings(a, SavedA);
+    WriteSettings(b, SavedB);
+    const QByteArray afterA = a.Serialized(), afterB = b.Serialized();
+    QVERIFY(afterA != afterB);
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("kill delays from seed %u", seed);
+    QRandomGenerator random(seed);
+    for (int round = 0; round < 16; ++round) {
+        QProcess saver;
+        saver.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SaveLoopArg), path});
+        QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
+        QVERIFY2(saver.waitForReadyRead(60000), "the saving process never finished a save");
+        // Somewhere in the many saves that follow: opening, writing, syncing or renaming.
+        QThread::usleep(random.bounded(50000));
+        saver.kill();
+        QVERIFY(saver.waitForFinished(60000));
+        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(saver.readAllStandardError().isEmpty(), "the saving process failed by itself");
+
+        const QByteArray left = ReadAll(path);
+        QVERIFY2(left == afterA || left == afterB,
+                 qPrintable(QStringLiteral("round %1 left %2 bytes that are neither save").arg(round).arg(left.size())));
+    }
+}
+
+void TestFaults::diskFullAtExitKeepsPreviousSettings()
+{
+    TGameFixture f;
+    const QByteArray previous = "[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Anna\r\n";
+    f.WriteIni(previous);
+    f.Create();
+    // Changes of this run that the full disk will cost.
+    PicSet = 3;
+    LastPlayerName = QStringLiteral("Bernd");
+    FileFaults::WriteBudget = 0;
+    TBoxSeen box;
+    f.Window.reset();
+    QVERIFY(box.Answered());
+    QCOMPARE(box.ObjectName(), QStringLiteral("ErrorBox"));
+    QVERIFY2(box.Text().startsWith(QStringLiteral("Stream write error.\n\n")), qPrintable(box.Text()));
+    QCOMPARE(ReadAll(f.IniPath()), previous);
+    QCOMPARE(QDir(f.ConfigDir()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("geminogame.ini")});
+}
+
+void TestFaults::settingsWithoutReadPermissionReportedAndKept()
+{
+    TGameFixture f;
+    const QByteArray stored = "[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Anna\r\n";
+    f.WriteIni(stored);
+    QVERIFY(QFile::setPermissions(f.IniPath(), QFile::WriteOwner));
+    OpenForEveryone(f.ConfigHome.path());
+    OpenForEveryone(f.ConfigDir());
+    const QString unableToOpen = QStringLiteral("Unable to open file \"%1\".\n\n").arg(f.IniPath());
+    {
+        TUnprivileged unprivileged;
+        if (!unprivileged.Active())
+            QSKIP("cannot leave root here, so file permissions cannot be tested");
+        TBoxSeen atStart;
+        TForm_Gemino *w = f.Create();
+        QVERIFY(atStart.Answered());
+        QVERIFY2(atStart.Text().startsWith(unableToOpen), qPrintable(atStart.Text()));
+        // A normal board with the defaults.
+        QCOMPARE(PicSet, 0);
+        QCOMPARE(DeckPage, 1);
+        QVERIFY(SoundOn);
+        QCOMPARE(LastPlayerName, QString());
+        for (int I = 1; I <= MemCount; ++I)
+            QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
+
+        // What could not be read is not overwritten at exit either.
+        TBoxSeen atExit;
+        f.Window.reset();
+        QVERIFY(atExit.Answered());
+        QVERIFY2(atExit.Text().startsWith(unableToOpen), qPrintable(atExit.Text()));
+    }
+    QCOMPARE(ReadAll(f.IniPath()), stored);
+    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFileInfo(f.IniPath()).permissions() & modeBits, QFile::WriteOwner);
+}
+
+void TestFaults::configDirThatCannotBeCreatedReportedAtExit()
+{
+    TGameFixture f;
+    // The configuration home exists but its owner lets nobody else add to it.
+    QVERIFY(QFile::setPermissions(f.ConfigHome.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                           | QFile::ReadOther | QFile::ExeOther));
+    {
+        TUnprivileged unprivileged;
+        if (!unprivileged.Active())
+            QSKIP("cannot leave root here, so directory permissions cannot be tested");
+        f.Create();
+        TBoxSeen atExit;
+        f.Window.reset();
+        QVERIFY(atExit.Answered());
+        QVERIFY2(atExit.Text().startsWith(QStringLiteral("Could not create directory \"%1\".\n\n")
+                                            .arg(f.ConfigDir().chopped(1))),
+                 qPrintable(atExit.Text()));
+    }
+    QCOMPARE(QDir(f.ConfigHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void TestFaults::damagedSettingsReadAsDefaultsAndRewritten_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("rewritten"); // empty: any normalised file with the defaults
+    const QByteArray fresh = "[SETUP]\r\nPicSet=0\r\nDeckPage=1\r\nSoundOn=1\r\n\r\n[STATE]\r\nPlayer=\r\n";
+    QTest::newRow("garbage") << Garbage(64 * 1024, 7) << QByteArray();
+    QTest::newRow("NUL bytes") << QByteArray(4096, '\0') << fresh;
+    QTest::newRow("one 10 MB line") << QByteArray(10 * 1024 * 1024, 'x') << fresh;
+    QTest::newRow("only a BOM") << QByteArray("\xEF\xBB\xBF") << "\xEF\xBB\xBF" + fresh;
+}
+
+void TestFaults::damagedSettingsReadAsDefaultsAndRewritten()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, rewritten);
+    TGameFixture f;
+    f.WriteIni(stored);
+    TBoxSeen box(TBoxSeen::NoBoxExpected);
+    TForm_Gemino *w = f.Create();
+    QCOMPARE(PicSet, 0);
+    QCOMPARE(DeckPage, 1);
+    QVERIFY(SoundOn);
+    QCOMPARE(LastPlayerName, QString());
+    for (int I = 1; I <= MemCount; ++I)
+        QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
+    f.Window.reset();
+    box.Settle();
+    QVERIFY2(!box.Answered(), qPrintable(box.Text()));
+
+    const QByteArray written = ReadAll(f.IniPath());
+    if (!rewritten.isEmpty())
+        QCOMPARE(written, rewritten);
+    // Normalised: every line ends in CR LF, and reading and writing it again changes nothing.
+    const qsizetype lines = written.count("\r\n");
+    QCOMPARE(written.count('\r'), lines);
+    QCOMPARE(written.count('\n'), lines);
+    const TIniFile reread(f.IniPath());
+    QCOMPARE(reread.Serialized(), written);
+    QCOMPARE(reread.ReadInteger(QStringLiteral("SETUP"), QStringLiteral("PicSet"), -5), 0);
+    QCOMPARE(reread.ReadInteger(QStringLiteral("SETUP"), QStringLiteral("DeckPage"), -5), 1);
+    QCOMPARE(reread.ReadString(QStringLiteral("SETUP"), QStringLiteral("SoundOn"), QString()), QStringLiteral("1"));
+    QCOMPARE(reread.ReadString(QStringLiteral("STATE"), QStringLiteral("Player"), QStringLiteral("?")), QString());
+}
+
+void TestFaults::damagedStatisticsListedWithoutHarm_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("firstRow"); // empty: not checked
+    QTest::addColumn<QString>("lastRow");  // empty: not checked
+    QTest::addColumn<bool>("readError");
+
+    QTest::newRow("0 bytes") << QByteArray() << 0 << QString() << QString() << false;
+
+    QByteArray many;
+    many.reserve(100000 * 50);
+    for (int i = 1; i <= 100000; ++i)
+        many += Record(QString::number(i), QStringLiteral("01.02.2024"), QStringLiteral("%1:00").arg(i % 100, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("Fotos"));
+    QTest::newRow("100,000 records") << many << 100000 << QStringLiteral("1|01.02.2024|01:00|Fotos")
+                                     << QStringLiteral("100000|01.02.2024|00:00|Fotos") << false;
+
+    QTest::newRow("garbage") << Garbage(10017, 11) << 200 << QString() << QString() << true;
+
+    // Length bytes of an older or foreign writer, all above their field's capacity.
+    QByteArray over = Record(QStringLiteral("ABCDEFGHIJKLMNOPQRST"), QStringLiteral("31.12.2024"),
+                             QStringLiteral("123:45"), QStringLiteral("Animation!"));
+    over[0] = char(255);
+    over[21] = char(11);
+    over[32] = char(200);
+    over[39] = char(21);
+    // The second record: every byte 0xFF, so every length is 255 and no byte is text.
+    const QString unreadable = QString(20, QChar(0xFFFD)) + '|' + QString(10, QChar(0xFFFD)) + '|'
+        + QString(6, QChar(0xFFFD)) + '|' + QString(10, QChar(0xFFFD));
+    QTest::newRow("length bytes above capacity")
+        << over + QByteArray(50, char(0xFF)) << 2 << QStringLiteral("ABCDEFGHIJKLMNOPQRST|31.12.2024|123:45|Animation!")
+        << unreadable << false;
+}
+
+void TestFaults::damagedStatisticsListedWithoutHarm()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, rows);
+    QFETCH(QString, firstRow);
+    QFETCH(QString, lastRow);
+    QFETCH(bool, readError);
+    QTemporaryDir dir;
+    StatistFile = dir.filePath(QStringLiteral("Gemino Game/statistic.dat"));
+    WriteAll(StatistFile, content);
+    const QDateTime modified = QFileInfo(StatistFile).lastModified();
+
+    TBoxSeen box(readError ? TBoxSeen::BoxExpected : TBoxSeen::NoBoxExpected);
+    TForm_Statist dlg(nullptr);
+    box.Settle();
+    QCOMPARE(box.Answered(), readError);
+    if (readError) {
+        QCOMPARE(box.ObjectName(), QStringLiteral("ErrorBox"));
+        QVERIFY2(box.Text().startsWith(QStringLiteral("Stream read error.\n\n")), qPrintable(box.Text()));
+    }
+    const QStringList listed = Rows(&dlg);
+    QCOMPARE(listed.size(), rows);
+    if (!firstRow.isEmpty())
+        QCOMPARE(listed.first(), firstRow);
+    if (!lastRow.isEmpty())
+        QCOMPARE(listed.last(), lastRow);
+
+    QCOMPARE(ReadAll(StatistFile), content);
+    QCOMPARE(QFileInfo(StatistFile).lastModified(), modified);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], SaveLoopArg) == 0)
+        return RunSaveLoop(QString::fromLocal8Bit(argv[2]));
+    TApplication app(argc, argv);
+    TestFaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_faults.moc"
