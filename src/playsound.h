@@ -1,13 +1,17 @@
 // The sound component: plays a WAV file in the background. Execute returns at once; a missing
 // or unplayable file, or no audio device, is silence and reports nothing; a new cue stops one
-// that is still playing. The audio back-end is created on the first cue, not at start-up.
+// that is still playing. The audio back-end is a module beside the executable (sound_backend.h),
+// kept out of start-up: it is loaded in the background a moment after the owner window has painted
+// its first frame (while the cues are on), or by the first cue if that comes sooner. Without the
+// module every cue is silent.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
-class QSoundEffect;
+class TSoundBackEnd;
 
 class Tplaysound : public QObject
 {
@@ -24,6 +28,9 @@ public:
     // Test seam: when set, every Execute reports the file it was asked to play here.
     static inline std::function<void(const QString &file)> OnExecute;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    QSoundEffect *FEffect = nullptr;
+    std::unique_ptr<TSoundBackEnd> FBackEnd;
 };

@@ -26,5 +26,7 @@ TResourceStream::TResourceStream(const QString &type, const QString &name)
     QResource resource(path);
     if (!resource.isValid() || !QFileInfo(path).isFile())
         throw EGeminoError(QStringLiteral("Resource \"%1\" not found").arg(name));
+    // Stored uncompressed, these are the program image's own bytes: nothing is copied.
     FBytes = resource.uncompressedData();
+    FOrigin = resource.data();
 }

@@ -12,9 +12,13 @@ public:
 
     const QByteArray &Bytes() const { return FBytes; }
     qint64 Size() const { return FBytes.size(); }
+    // Where the resource's stored bytes lie in the program image; the same for every stream over
+    // the same resource, so it tells a reader that the bytes are the ones it saw before.
+    const void *Origin() const { return FOrigin; }
 
 private:
     QByteArray FBytes;
+    const void *FOrigin = nullptr;
 };
 
 // Makes the embedded pictures reachable; safe to call more than once.

@@ -9,4 +9,5 @@ class TPicture;
 
 // Loads the JPEG resource `res` into `pic`. Raises `Resource "<res>" not found`, "Unknown picture
 // format" or the decoder's message; on every failure `pic` keeps its previous picture.
+// Each picture is decoded once per run and shared by every picture object that shows it.
 void LoadResPicture(TPicture *pic, const QString &res);

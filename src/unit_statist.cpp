@@ -41,6 +41,26 @@ public:
 
 constexpr int ColumnWidths[] = {150, 90, 60, 100};
 
+// One row of the list: keeps its record's 50 bytes and makes a column's text only when the view
+// asks for it, which it does for the rows on screen. A file of 100,000 results opens at once.
+class TStatistItem : public QTreeWidgetItem
+{
+public:
+    explicit TStatistItem(const TStatistRec &rec) : FRec(rec) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < int(std::size(Fields)))
+            return StatistText(FRec, Fields[column]);
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    static constexpr TStatistField Fields[] = {TStatistField::Name, TStatistField::Date, TStatistField::Time,
+                                               TStatistField::Motive};
+    TStatistRec FRec;
+};
+
 int Ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
@@ -95,12 +115,8 @@ void TForm_Statist::LoadStatistData()
     // are added also when a short record ends the reading with an error.
     QList<QTreeWidgetItem *> rows;
     const auto addRows = qScopeGuard([list, &rows] { list->addTopLevelItems(rows); });
-    ReadStatistFile(StatistFile, StatistData, [&rows](const TStatistRec &rec) {
-        rows.append(new QTreeWidgetItem(QStringList{StatistText(rec, TStatistField::Name),
-                                                    StatistText(rec, TStatistField::Date),
-                                                    StatistText(rec, TStatistField::Time),
-                                                    StatistText(rec, TStatistField::Motive)}));
-    });
+    ReadStatistFile(StatistFile, StatistData,
+                    [&rows](const TStatistRec &rec) { rows.append(new TStatistItem(rec)); });
 }
 
 void TForm_Statist::Button_ClearClick()

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table: each figure of the game beside the bare baseline, as the median
+and the range (min-max) of the repeated runs, the ratio of the medians and the goal."""
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import statistics
+
+
+def spread(values, scale=1.0, digits=1):
+    v = [x * scale for x in values]
+    med = statistics.median(v)
+    if len(v) == 1:
+        return med, "%.*f" % (digits, med)
+    return med, "%.*f (%.*f–%.*f)" % (digits, med, digits, min(v), digits, max(v))
+
+
+def gbench_figures(path):
+    """{figure name: {"median": ms, "min": ms, "max": ms}} from Google Benchmark's JSON output."""
+    with open(path) as f:
+        data = json.load(f)
+    figures = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "aggregate" or b["aggregate_name"] not in ("median", "min", "max"):
+            continue
+        parts = [p for p in b["run_name"].split("/")
+                 if not re.match(r"(min_time|iterations|repeats|manual_time)", p)]
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+        figures.setdefault("/".join(parts), {})[b["aggregate_name"]] = b["real_time"] * scale
+    return figures
+
+
+def machine():
+    cpu = platform.processor() or "?"
+    try:
+        with open("/proc/cpuinfo") as f:
+            m = re.search(r"model name\s*:\s*(.*)", f.read())
+            cpu = m.group(1).strip() if m else cpu
+    except OSError:
+        pass
+    return "%d × %s" % (os.cpu_count() or 0, cpu)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--startup", required=True)
+    ap.add_argument("--gbench", required=True)
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--load", default="", help="load average when the run began")
+    ap.add_argument("--repetitions", type=int, default=11)
+    opt = ap.parse_args()
+    with open(opt.startup) as f:
+        st = json.load(f)
+    gb = gbench_figures(opt.gbench)
+    rows = []
+
+    def row(label, game, base, ratio_of_medians, goal):
+        rows.append((label, game, base, ratio_of_medians, goal))
+
+    def check(ok):
+        return "met" if ok else "NOT met"
+
+    # Whole-process figures.
+    for kind, where in (("x11", "Xvfb"), ("offscreen", "offscreen")):
+        g, b = st[kind]["game"], st[kind]["baseline"]
+        gm, gs = spread(g["ms"])
+        bm, bs = spread(b["ms"])
+        goal = "≤ 1.10x: %s" % check(gm / bm <= 1.10) if kind == "x11" else ""
+        row("Start to first painted window, %s (ms)" % where, gs, bs, "%.2fx" % (gm / bm), goal)
+        gm, gs = spread(g["kb"], 1 / 1024)
+        bm, bs = spread(b["kb"], 1 / 1024)
+        goal = "≤ baseline + 8 MiB: %s" % check(gm - bm <= 8) if kind == "x11" else ""
+        row("Peak memory (VmHWM) at first paint, %s (MiB)" % where, gs, bs,
+            "%.2fx (%+.1f MiB)" % (gm / bm, gm - bm), goal)
+        if "settled_kb" in g:
+            gm, gs = spread(g["settled_kb"], 1 / 1024)
+            bm, bs = spread(b["settled_kb"], 1 / 1024)
+            row("Peak memory 1 s after first paint, sound module loaded, %s (MiB)" % where, gs, bs,
+                "%.2fx (%+.1f MiB)" % (gm / bm, gm - bm), "")
+    if st.get("callgrind"):
+        g, b = st["callgrind"]["game"], st["callgrind"]["baseline"]
+        gm, gs = spread(g, 1e-6)
+        bm, bs = spread(b, 1e-6)
+        row("Instructions to first frame, offscreen, callgrind (millions)", gs, bs, "%.2fx" % (gm / bm), "")
+
+    # In-process figures.
+    def timed(label, name, goal_ms=None, digits=2):
+        g, b = gb.get(name), gb.get(name.replace("/", "/baseline/", 1) if "/" in name else name + "/baseline")
+        if not g or not b:
+            row(label, "missing", "missing", "", "")
+            return
+        gs = "%.*f (%.*f–%.*f)" % (digits, g["median"], digits, g["min"], digits, g["max"])
+        bs = "%.*f (%.*f–%.*f)" % (digits, b["median"], digits, b["min"], digits, b["max"])
+        goal = "≤ %g ms: %s" % (goal_ms, check(g["median"] <= goal_ms)) if goal_ms else ""
+        row(label, gs, bs, "%.2fx" % (g["median"] / b["median"]), goal)
+
+    timed('"Neu" to the painted new board (ms)', "new", 2)
+    timed("Press on a covered card to its painted face (ms)", "press", 1, 3)
+    if st.get("first_press"):
+        g, b = st["first_press"]["game"], st["first_press"]["baseline"]
+        gm, gs = spread(g, digits=2)
+        bm, bs = spread(b, digits=2)
+        row("First press of a run: decodes its face, starts the sound back-end (ms)", gs, bs,
+            "%.2fx" % (gm / bm), "")
+    timed("Results list open and painted, 1,000 records (ms)", "list/1000")
+    timed("Results list open and painted, 100,000 records (ms)", "list/100000", 500, 0)
+
+    size = lambda f: os.path.getsize(os.path.join(opt.build, f)) / 1024
+    gk, bk = size("geminogame"), size("gemino_baseline_window")
+    row("Executable size (KiB)", "%.0f" % gk, "%.0f" % bk, "%.2fx" % (gk / bk), "")
+    module = os.path.join(opt.build, "geminogame-sound.so")
+    if os.path.exists(module):
+        row("Sound module geminogame-sound.so, loaded after the first frame (KiB)",
+            "%.0f" % (os.path.getsize(module) / 1024), "", "", "")
+
+    print("Gemino Game against the bare baseline window, %s" % datetime.date.today().isoformat())
+    print("Machine: %s%s; Release build; start-up: %d runs each; in-process: %s repetitions"
+          % (machine(), ", load average %s at the start" % opt.load if opt.load else "",
+             len(st["x11"]["game"]["ms"]), opt.repetitions))
+    print()
+    header = ("Figure", "Gemino Game: median (min–max)", "Baseline: median (min–max)", "Ratio", "Goal")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "|".join(["---"] * len(header)) + "|")
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Builds the game and its benchmarks (Release, in build-bench/) and prints the table of figures
+# against the bare baseline window. Not part of the tests; takes a few minutes, most of them the
+# build. Runs its own private Xvfb server; needs no display.
+#
+#   ./tools/run-bench.sh              everything, 11 runs of each figure
+#   RUNS=3 ./tools/run-bench.sh       a quicker, noisier look
+#   CALLGRIND=0 ./tools/run-bench.sh  without the instruction counts (saves about a minute)
+set -eu
+cd "$(dirname "$0")/.."
+GEMINO_EXTRA_PACKAGES="libbenchmark-dev libxdamage-dev valgrind imagemagick python3" ./tools/setup-deps.sh
+RUNS=${RUNS:-11}
+BUILD=build-bench
+OUT=$BUILD/bench-results
+LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGEMINO_BUILD_BENCH=ON >/dev/null
+cmake --build "$BUILD" -j2 --target geminogame gemino_sound gemino_baseline_window gemino_probe_game \
+    gemino_probe_baseline gemino_startwatch gemino_bench
+mkdir -p "$OUT"
+
+# The card back's colour at the centre of a card: the black-box timer waits for it on screen.
+COLOUR=$(convert resources/jpeg/DECK_1.jpg -format '%[hex:p{100,100}]' info: | cut -c1-6)
+CG=--callgrind
+[ "${CALLGRIND:-1}" = 0 ] && CG=
+
+echo "Start-up, $RUNS runs each (Xvfb and offscreen)..." >&2
+/usr/bin/python3 bench/startup.py --build "$BUILD" --runs "$RUNS" --colour "$COLOUR" $CG \
+    --out "$OUT/startup.json"
+echo "In-process figures, $RUNS repetitions each..." >&2
+"$BUILD/gemino_bench" --benchmark_repetitions="$RUNS" --benchmark_out="$OUT/inprocess.json" \
+    --benchmark_out_format=json >"$OUT/inprocess.txt"
+/usr/bin/python3 bench/report.py --startup "$OUT/startup.json" --gbench "$OUT/inprocess.json" \
+    --build "$BUILD" --load "$LOAD" --repetitions "$RUNS" | tee "$OUT/table.md"
