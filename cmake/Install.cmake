@@ -25,6 +25,8 @@ target_compile_definitions(gemino_gui PRIVATE GEMINO_DESKTOP_ID="${GEMINO_APP_ID
 
 # --- The executable and its cues in the private directory, the link in bin/ -------------
 install(TARGETS geminogame RUNTIME DESTINATION "${GEMINO_LIBEXEC_DIR}")
+# The sound back-end module is looked up beside the executable.
+install(TARGETS gemino_sound LIBRARY DESTINATION "${GEMINO_LIBEXEC_DIR}")
 list(TRANSFORM GEMINO_CUES PREPEND "${PROJECT_SOURCE_DIR}/resources/sounds/"
      OUTPUT_VARIABLE _gemino_cue_files)
 install(FILES ${_gemino_cue_files} DESTINATION "${GEMINO_LIBEXEC_DIR}")

@@ -58,6 +58,7 @@ VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 expected_files() {
     echo bin/geminogame
     echo lib/gemino-game/geminogame
+    echo lib/gemino-game/geminogame-sound.so
     for cue in $CUES; do echo "lib/gemino-game/$cue"; done
     echo "share/applications/$APP_ID.desktop"
     echo "share/metainfo/$APP_ID.metainfo.xml"
@@ -212,6 +213,14 @@ grep -qF "\"$(sed -n 's/^StartupWMClass=//p' "$DESKTOP")\"" <<<"$(xprop -id "$wi
     || game_failed "window class $(xprop -id "$win" WM_CLASS) does not match the launcher's StartupWMClass"
 grep -q 'Icon (' <<<"$(xprop -id "$win" _NET_WM_ICON)" || game_failed "the main window has no icon"
 [ ! -e "$INI" ] || fail "settings file exists before the game ended"
+# With the cues on (the default) the sound back-end loads from the program directory soon after
+# the first frame.
+for _ in $(seq 20); do
+    grep -q '/usr/lib/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" && break
+    sleep 0.5
+done
+grep -q '/usr/lib/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" \
+    || game_failed "the installed game did not load its sound module geminogame-sound.so"
 
 step "clicking \"Ende\""
 for _ in 1 2 3; do
