@@ -29,5 +29,13 @@ public:
     static inline std::function<void()> Terminate = [] { std::_Exit(1); };
 };
 
+// Binds an event handler to a signal so that an error it raises ends the handler and goes to
+// the error box right there, instead of unwinding through the toolkit's own frames.
+template <typename TObj>
+auto Handler(TObj *obj, void (TObj::*method)())
+{
+    return [obj, method] { TApplication::Guarded([obj, method] { (obj->*method)(); }); };
+}
+
 // Sets the application's title, icon search and scaling before the main window is created.
 void SetupApplication(QApplication &app);

@@ -1,5 +1,7 @@
 #include "image_control.h"
 
+#include "gemino_application.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,9 +46,9 @@ void TImage::paintEvent(QPaintEvent *)
 void TImage::mousePressEvent(QMouseEvent *event)
 {
     FPressed = true;
+    const QPoint at = event->position().toPoint();
     if (OnMouseDown)
-        OnMouseDown(this, event->button(), event->modifiers(), event->position().toPoint().x(),
-                    event->position().toPoint().y());
+        TApplication::Guarded([&] { OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y()); });
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent *event)
@@ -59,21 +61,21 @@ void TImage::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool wasPressed = FPressed;
     FPressed = false;
+    const QPoint at = event->position().toPoint();
     if (OnMouseUp)
-        OnMouseUp(this, event->button(), event->modifiers(), event->position().toPoint().x(),
-                  event->position().toPoint().y());
-    if (wasPressed && OnClick && rect().contains(event->position().toPoint()))
-        OnClick(this);
+        TApplication::Guarded([&] { OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y()); });
+    if (wasPressed && OnClick && rect().contains(at))
+        TApplication::Guarded([&] { OnClick(this); });
 }
 
 void TImage::enterEvent(QEnterEvent *)
 {
     if (OnMouseEnter)
-        OnMouseEnter(this);
+        TApplication::Guarded([&] { OnMouseEnter(this); });
 }
 
 void TImage::leaveEvent(QEvent *)
 {
     if (OnMouseLeave)
-        OnMouseLeave(this);
+        TApplication::Guarded([&] { OnMouseLeave(this); });
 }

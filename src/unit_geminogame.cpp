@@ -43,13 +43,13 @@ TForm_Gemino::TForm_Gemino(QWidget *parent)
     Timer1->setInterval(1000);
     Timer1->start();
 
-    connect(Timer1, &QTimer::timeout, this, &TForm_Gemino::Timer1Timer);
-    connect(ui->TB_New, &QToolButton::clicked, this, &TForm_Gemino::TB_NewClick);
-    connect(ui->TB_Setup, &QToolButton::clicked, this, &TForm_Gemino::TB_SetupClick);
-    connect(ui->ToolButton6, &QToolButton::clicked, this, &TForm_Gemino::ToolButton6Click);
-    connect(ui->TB_Info, &QToolButton::clicked, this, &TForm_Gemino::TB_InfoClick);
-    connect(ui->TB_Help, &QToolButton::clicked, this, &TForm_Gemino::TB_HelpClick);
-    connect(ui->TB_Close, &QToolButton::clicked, this, &TForm_Gemino::TB_CloseClick);
+    connect(Timer1, &QTimer::timeout, this, Handler(this, &TForm_Gemino::Timer1Timer));
+    connect(ui->TB_New, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_NewClick));
+    connect(ui->TB_Setup, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_SetupClick));
+    connect(ui->ToolButton6, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::ToolButton6Click));
+    connect(ui->TB_Info, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_InfoClick));
+    connect(ui->TB_Help, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_HelpClick));
+    connect(ui->TB_Close, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_CloseClick));
 
     // An error in the creation handler ends it at the failing step; the window is shown anyway.
     TApplication::Guarded([this] { FormCreate(); });

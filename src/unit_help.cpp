@@ -3,6 +3,7 @@
 #include "ui_unit_help.h"
 
 #include "form_description.h"
+#include "gemino_application.h"
 
 #include <QScreen>
 #include <QStyle>
@@ -20,7 +21,7 @@ TForm_Help::TForm_Help(QWidget *owner)
     // The dialog opens on the first control of its tab order.
     ui->Button1->setFocus();
 
-    connect(ui->Button1, &QPushButton::clicked, this, &TForm_Help::Button1Click);
+    connect(ui->Button1, &QPushButton::clicked, this, Handler(this, &TForm_Help::Button1Click));
 }
 
 TForm_Help::~TForm_Help() = default;

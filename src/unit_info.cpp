@@ -3,6 +3,7 @@
 #include "ui_unit_info.h"
 
 #include "form_description.h"
+#include "gemino_application.h"
 #include "image_control.h"
 #include "resource_stream.h"
 
@@ -49,7 +50,7 @@ TForm_Info::TForm_Info(QWidget *owner)
     for (QLabel *label : {ui->Label1, ui->Label2, ui->Label5, ui->Label3, ui->Label_Link})
         label->adjustSize();
 
-    connect(ui->Button1, &QPushButton::clicked, this, &TForm_Info::Button1Click);
+    connect(ui->Button1, &QPushButton::clicked, this, Handler(this, &TForm_Info::Button1Click));
     ui->Label_Link->installEventFilter(this);
 }
 

@@ -48,11 +48,11 @@ TForm_Setup::TForm_Setup(QWidget *owner)
     LoadSwatch(ui->Image_DeckPage1, QStringLiteral(":/gemino/swatch_deck1.jpg"));
     LoadSwatch(ui->Image_DeckPage2, QStringLiteral(":/gemino/swatch_deck2.jpg"));
 
-    connect(ui->ComboBox_PicSet, &QComboBox::activated, this, &TForm_Setup::ComboBox_PicSetChange);
+    connect(ui->ComboBox_PicSet, &QComboBox::activated, this, Handler(this, &TForm_Setup::ComboBox_PicSetChange));
     ui->Image_DeckPage1->OnClick = [this](TImage *) { Image_DeckPage1Click(); };
     ui->Image_DeckPage2->OnClick = [this](TImage *) { Image_DeckPage2Click(); };
-    connect(ui->Button_OK, &QPushButton::clicked, this, &TForm_Setup::Button_OKClick);
-    connect(ui->Button_Cancel, &QPushButton::clicked, this, &TForm_Setup::Button_CancelClick);
+    connect(ui->Button_OK, &QPushButton::clicked, this, Handler(this, &TForm_Setup::Button_OKClick));
+    connect(ui->Button_Cancel, &QPushButton::clicked, this, Handler(this, &TForm_Setup::Button_CancelClick));
 
     // A failing preview is reported; the dialog is shown all the same.
     TApplication::Guarded([this] { FormCreate(); });

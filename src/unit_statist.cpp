@@ -93,8 +93,8 @@ TForm_Statist::TForm_Statist(QWidget *owner)
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
 
-    connect(ui->Button_Clear, &QPushButton::clicked, this, &TForm_Statist::Button_ClearClick);
-    connect(ui->Button_OK, &QPushButton::clicked, this, &TForm_Statist::Button_OKClick);
+    connect(ui->Button_Clear, &QPushButton::clicked, this, Handler(this, &TForm_Statist::Button_ClearClick));
+    connect(ui->Button_OK, &QPushButton::clicked, this, Handler(this, &TForm_Statist::Button_OKClick));
 
     // A read error is reported and the list still opens, with the rows read before it.
     TApplication::Guarded([this] { FormCreate(); });

@@ -3,6 +3,7 @@
 #include "ui_unit_statistdlg.h"
 
 #include "form_description.h"
+#include "gemino_application.h"
 #include "statist_file.h"
 #include "statist_rec.h"
 #include "unit_var.h"
@@ -74,8 +75,8 @@ TForm_StatistDLG::TForm_StatistDLG(QWidget *owner)
     ui->Edit_Name->setValidator(new TNameValidator(ui->Edit_Name));
     FitToText(ui->Label_Name);
 
-    connect(ui->Button_Save, &QPushButton::clicked, this, &TForm_StatistDLG::Button_SaveClick);
-    connect(ui->Button_Cancel, &QPushButton::clicked, this, &TForm_StatistDLG::Button_CancelClick);
+    connect(ui->Button_Save, &QPushButton::clicked, this, Handler(this, &TForm_StatistDLG::Button_SaveClick));
+    connect(ui->Button_Cancel, &QPushButton::clicked, this, Handler(this, &TForm_StatistDLG::Button_CancelClick));
 
     FormCreate();
 }
