@@ -88,15 +88,15 @@ void TestLoader::errorBoxText()
 
 void TestLoader::errorInHandlerShowsBoxAndGoesOn()
 {
-    // A button whose handler fails as a missing picture would: the error reaches the event
-    // loop's handler, which shows the box; after OK the program goes on.
-    QPushButton button;
-    TPicture pic;
+    // A card whose press handler fails as a missing face picture would: the error ends the
+    // handler, the error box shows it, and after OK the program goes on.
+    TImage card;
+    card.resize(200, 200);
     bool stepAfterLoad = false;
-    connect(&button, &QPushButton::clicked, [&] {
-        LoadResPicture(&pic, QStringLiteral("PIC_99"));
+    card.OnMouseDown = [&](TImage *sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        LoadResPicture(sender->Picture(), QStringLiteral("PIC_99"));
         stepAfterLoad = true;
-    });
+    };
     QString seenText, seenTitle;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons seenButtons;
@@ -109,7 +109,7 @@ void TestLoader::errorInHandlerShowsBoxAndGoesOn()
         seenButtons = box->standardButtons();
         box->button(QMessageBox::Ok)->click();
     });
-    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mousePress(&card, Qt::LeftButton, {}, QPoint(100, 100));
     QVERIFY(answer.Answered());
     QVERIFY(!answer.Dialog());
     QVERIFY(!stepAfterLoad);
@@ -118,7 +118,11 @@ void TestLoader::errorInHandlerShowsBoxAndGoesOn()
     QCOMPARE(seenButtons, QMessageBox::Ok | QMessageBox::Abort);
     QCOMPARE(seenText, QStringLiteral("Resource \"PIC_99\" not found.\n\nPress OK to ignore and risk data "
                                       "corruption.\nPress Abort to kill the program."));
-    QVERIFY(pic.IsEmpty());
+    QVERIFY(card.Picture()->IsEmpty());
+    // The program goes on: the next press runs the handler again.
+    TModalAnswer again([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Ok)->click(); });
+    QTest::mousePress(&card, Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(again.Answered());
 }
 
 void TestLoader::abortEndsTheProgram()
