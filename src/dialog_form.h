@@ -18,4 +18,10 @@ public:
     void Close() { done(mrCancel); }
 
     void reject() override { done(mrCancel); }
+
+protected:
+    enum TBorderIcons { biSystemMenu, biNone };
+    // A fixed dialog frame: the client size given, not resizable, no minimise or maximise box,
+    // centred on the screen; with biNone the title bar has no buttons at all.
+    void SetDialogFrame(int clientWidth, int clientHeight, TBorderIcons icons = biSystemMenu);
 };

@@ -21,3 +21,8 @@ void ApplyFormDescription(QWidget *form)
     for (QWidget *child : children)
         ApplyPixelFont(child);
 }
+
+void FitToText(QWidget *control)
+{
+    control->resize(control->size().expandedTo(control->sizeHint()));
+}

@@ -13,11 +13,7 @@ TForm_Help::TForm_Help(QWidget *owner)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(434, 255);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    screen()->availableGeometry()));
+    SetDialogFrame(434, 255);
     // The dialog opens on the first control of its tab order.
     ui->Button1->setFocus();
 

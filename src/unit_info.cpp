@@ -37,11 +37,7 @@ TForm_Info::TForm_Info(QWidget *owner)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(353, 321);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    screen()->availableGeometry()));
+    SetDialogFrame(353, 321);
     InitGeminoResources();
     ui->Image1->Picture()->Assign(TransparentEmblem(QStringLiteral(":/gemino/emblem.bmp")));
     ui->Label3->setText(QStringLiteral(GEMINO_MAKER_NOTICE));

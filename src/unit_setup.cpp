@@ -20,12 +20,6 @@ void LoadSwatch(TImage *image, const QString &path)
         image->Picture()->Assign(swatch);
 }
 
-// Labels, radio buttons and check boxes grow to their caption, as the layout's sizes were
-// measured for them; they never shrink below the layout's size.
-void FitToText(QWidget *control)
-{
-    control->resize(qMax(control->width(), control->sizeHint().width()), control->height());
-}
 } // namespace
 
 TForm_Setup::TForm_Setup(QWidget *owner)
@@ -34,10 +28,7 @@ TForm_Setup::TForm_Setup(QWidget *owner)
     ui->setupUi(this);
     ApplyFormDescription(this);
     // No buttons in the title bar: the dialog ends through "OK" or "Abbrechen" (or Enter and Esc).
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(409, 313);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                    screen()->availableGeometry()));
+    SetDialogFrame(409, 313, biNone);
     for (QWidget *control : std::initializer_list<QWidget *>{
              ui->Label1, ui->Label2, ui->RadioButton_DeckPage1, ui->RadioButton_DeckPage2,
              ui->CheckBox_SoundOn})

@@ -79,11 +79,7 @@ TForm_Statist::TForm_Statist(QWidget *owner)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    setFixedSize(465, 361);
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    SetDialogFrame(465, 361);
 
     QTreeWidget *list = ui->ListView_Statist;
     list->setItemDelegate(new TGridLineDelegate(list));

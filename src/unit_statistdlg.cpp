@@ -53,13 +53,6 @@ QString StripName(const QString &text)
     return text.mid(first, last - first);
 }
 
-// Labels size themselves to their text, as in the window description's design: a text wider
-// than the laid-out size (another font, a long time) is never clipped.
-void FitToText(QLabel *label)
-{
-    label->resize(label->size().expandedTo(label->sizeHint()));
-}
-
 } // namespace
 
 TForm_StatistDLG::TForm_StatistDLG(QWidget *owner)
@@ -67,11 +60,7 @@ TForm_StatistDLG::TForm_StatistDLG(QWidget *owner)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    setFixedSize(249, 209);
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    SetDialogFrame(249, 209);
     ui->Edit_Name->setValidator(new TNameValidator(ui->Edit_Name));
     FitToText(ui->Label_Name);
 
