@@ -8,6 +8,7 @@
 #include "ini_file.h"
 #include "modal_answer.h"
 #include "statist_rec.h"
+#include "test_support.h"
 #include "unit_statist.h"
 
 #include <QAbstractButton>
@@ -96,25 +97,6 @@ QByteArray Garbage(qsizetype size, quint32 seed)
     return out;
 }
 
-// Permissions mean nothing to root: run the guarded steps as "nobody" instead.
-class TUnprivileged
-{
-public:
-    TUnprivileged()
-    {
-        if (geteuid() == 0)
-            FDropped = seteuid(65534) == 0;
-    }
-    ~TUnprivileged()
-    {
-        if (FDropped && seteuid(0) != 0)
-            qFatal("could not regain root after an unprivileged test step");
-    }
-    bool Active() const { return geteuid() != 0; }
-
-private:
-    bool FDropped = false;
-};
 
 // Lets "nobody" through the directories of a fixture's configuration home.
 void OpenForEveryone(const QString &dir)

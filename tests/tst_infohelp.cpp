@@ -3,6 +3,7 @@
 #include "gemino_error.h"
 #include "image_control.h"
 #include "modal_answer.h"
+#include "test_support.h"
 #include "unit_func.h"
 #include "unit_geminogame.h"
 #include "unit_help.h"
@@ -20,14 +21,6 @@
 #include <memory>
 
 namespace {
-template <typename T>
-T *Child(QWidget *form, const char *name)
-{
-    T *child = form->findChild<T *>(QLatin1String(name));
-    if (!child)
-        qFatal("control %s missing", name);
-    return child;
-}
 
 std::unique_ptr<TForm> MakeDialog(const QString &kind, QWidget *owner)
 {

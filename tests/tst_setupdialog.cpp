@@ -3,6 +3,7 @@
 #include "gemino_error.h"
 #include "image_control.h"
 #include "modal_answer.h"
+#include "test_support.h"
 #include "unit_func.h"
 #include "unit_geminogame.h"
 #include "unit_setup.h"
@@ -38,14 +39,6 @@ QImage ResPicture(const QString &res)
     return pic.Graphic();
 }
 
-template <typename T>
-T *Child(QWidget *form, const char *name)
-{
-    T *child = form->findChild<T *>(QLatin1String(name));
-    if (!child)
-        qFatal("control %s missing", name);
-    return child;
-}
 
 QImage Preview(QWidget *form)
 {

@@ -4,6 +4,7 @@
 #include "gemino_error.h"
 #include "statist_file.h"
 #include "statist_rec.h"
+#include "test_support.h"
 #include "unit_var.h"
 
 #include <QDir>
@@ -89,25 +90,6 @@ QByteArray NumberedRecords(int n)
     return out;
 }
 
-// Permission checks mean nothing to root: run the guarded block as "nobody" instead.
-class TUnprivileged
-{
-public:
-    TUnprivileged()
-    {
-        if (geteuid() == 0)
-            FDropped = seteuid(65534) == 0;
-    }
-    ~TUnprivileged()
-    {
-        if (FDropped && seteuid(0) != 0)
-            qFatal("could not regain root after an unprivileged test step");
-    }
-    bool Active() const { return geteuid() != 0; }
-
-private:
-    bool FDropped = false;
-};
 
 const auto OpenDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
