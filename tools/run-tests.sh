@@ -10,12 +10,11 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" | tee build/ctest.log
 grep -q '^100% tests passed' build/ctest.log || exit 1
 ./tools/check-install.sh
 # The same suite again with AddressSanitizer and UndefinedBehaviorSanitizer: any report fails its
-# test. Leaks are checked too; tools/lsan.supp names the few blocks Qt itself strands, and its
-# entries only match whole stacks (fast_unwind_on_malloc=0; ten frames keep that affordable).
+# test. Leaks are checked too, with no suppressions: errors are caught in the handler that raised
+# them, so none unwinds through Qt's frames and strands what they hold.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEMINO_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
-ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10 UBSAN_OPTIONS=print_stacktrace=1 \
-    LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" | tee build-asan/ctest.log
 grep -q '^100% tests passed' build-asan/ctest.log || exit 1
 # Each fuzz target of the file readers for a minute.
