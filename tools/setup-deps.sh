@@ -1,15 +1,20 @@
 #!/bin/sh
-# Installs every Debian 12 package that building, running and testing the game needs.
-# Idempotent: packages already present are left alone. Uses sudo when not root.
+# Installs every Debian 12 package that building, running and testing the game needs; with
+# --game only what building and playing it needs. Idempotent: packages already present are left
+# alone. Uses sudo when not root.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
-libqt6multimedia6 libgl-dev fonts-noto-core xvfb xauth"
+libqt6multimedia6 libgl-dev fonts-noto-core"
+if [ "${1:-}" != --game ]; then
+# Offscreen and virtual-display test runs.
+PACKAGES="$PACKAGES xvfb xauth"
 # Install checks: launcher and AppStream validators, the .deb's shlibdeps, driving the game.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils"
 # Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev llvm-14"
+fi
 
 if [ "${GEMINO_EXTRA_PACKAGES:-}" ]; then
     PACKAGES="$PACKAGES $GEMINO_EXTRA_PACKAGES"
