@@ -40,6 +40,7 @@ private slots:
     void closeWritesSettings();
     void unreadableSettingsReportedThenDefaults();
     void unwritableConfigDirReportedAtExit();
+    void cardPictureFillsItsCard();
 };
 
 void TestMainWindow::cardGeometryAndTags_data()
@@ -233,6 +234,26 @@ void TestMainWindow::unwritableConfigDirReportedAtExit()
     QVERIFY2(seen.startsWith(QStringLiteral("Could not create directory \"%1\".").arg(f.ConfigDir().chopped(1))),
              qPrintable(seen));
     QCOMPARE(blocker.size(), 0);
+}
+
+void TestMainWindow::cardPictureFillsItsCard()
+{
+    // Run again by CTest with QT_SCALE_FACTOR=2: the card grows with the screen's density and its
+    // picture still fills it, edge to edge.
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    const QPixmap shot = w->MemImageAt(7)->grab();
+    const qreal ratio = shot.devicePixelRatio();
+    QCOMPARE(shot.size(), (QSizeF(200, 200) * ratio).toSize());
+    const QImage image = shot.toImage();
+    const QColor background(240, 240, 240);
+    for (const QPointF &at : {QPointF(100, 100), QPointF(195, 100), QPointF(100, 195), QPointF(190, 190)}) {
+        const QColor seen = image.pixelColor((at * ratio).toPoint());
+        const int distance = qAbs(seen.red() - background.red()) + qAbs(seen.green() - background.green())
+                             + qAbs(seen.blue() - background.blue());
+        QVERIFY2(distance > 60, qPrintable(QStringLiteral("card picture missing at %1,%2 (ratio %3): %4")
+                                               .arg(at.x()).arg(at.y()).arg(ratio).arg(seen.name())));
+    }
 }
 
 int main(int argc, char **argv)

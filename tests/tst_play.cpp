@@ -34,6 +34,7 @@ private slots:
     void anyButtonTurnsACard();
     void doubleClickCountsAsPress();
     void releaseWithFewerThanTwoOpenDoesNothing();
+    void releaseElsewhereGoesToThePressedCard();
     void matchAdvancesCounter();
     void mismatchCoversBoth();
     void gameEndsOnTheTickAfterLastMatch();
@@ -131,6 +132,23 @@ void TestPlay::releaseWithFewerThanTwoOpenDoesNothing()
     QCOMPARE(w->MemRecAt(3).State, msOpen);
     QCOMPARE(f.Cues, QStringList{"down.wav"});
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
+}
+
+void TestPlay::releaseElsewhereGoesToThePressedCard()
+{
+    // The player presses the second card and lets go over the tool bar: the release still
+    // belongs to the pressed card and compares the pair.
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    f.Turn(5);
+    const int partner = f.PartnerOf(5);
+    QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, w->MemImageAt(partner)->geometry().center());
+    QTest::mouseMove(w->windowHandle(), QPoint(600, 25));
+    QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, QPoint(600, 25));
+    QCOMPARE(w->MemRecAt(partner).State, msFound);
+    QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("1/10"));
 }
 
 void TestPlay::matchAdvancesCounter()
