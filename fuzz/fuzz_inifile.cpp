@@ -6,39 +6,12 @@
 //     lone CR or LF gets into it.
 #include "fuzz_support.h"
 #include "ini_file.h"
+#include "settings_store.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-struct TSettings
-{
-    qint32 PicSet;
-    qint32 DeckPage;
-    bool SoundOn;
-    QString Player;
-
-    bool operator==(const TSettings &) const = default;
-};
-
-// The four reads of the game's start, with their defaults.
-TSettings ReadSettings(const TIniFile &ini)
-{
-    return {ini.ReadInteger(QStringLiteral("SETUP"), QStringLiteral("PicSet"), 0),
-            ini.ReadInteger(QStringLiteral("SETUP"), QStringLiteral("DeckPage"), 1),
-            ini.ReadBool(QStringLiteral("SETUP"), QStringLiteral("SoundOn"), true),
-            ini.ReadString(QStringLiteral("STATE"), QStringLiteral("Player"), QString())};
-}
-
-// The four writes of the game's exit, in its order.
-void WriteSettings(TIniFile &ini, const TSettings &s)
-{
-    ini.WriteInteger(QStringLiteral("SETUP"), QStringLiteral("PicSet"), s.PicSet);
-    ini.WriteInteger(QStringLiteral("SETUP"), QStringLiteral("DeckPage"), s.DeckPage);
-    ini.WriteBool(QStringLiteral("SETUP"), QStringLiteral("SoundOn"), s.SoundOn);
-    ini.WriteString(QStringLiteral("STATE"), QStringLiteral("Player"), s.Player);
-}
 
 // What a read returns after a name was written: line breaks turned into spaces, then the bytes
 // 0x00..0x20 at both ends stripped as every value is.

@@ -10,6 +10,7 @@
 #include "image_control.h"
 #include "ini_file.h"
 #include "playsound.h"
+#include "settings_store.h"
 #include "statist_rec.h"
 #include "unit_func.h"
 #include "unit_help.h"
@@ -72,10 +73,11 @@ void TForm_Gemino::FormCreate()
         ReadIniFile();
     } catch (const EGeminoError &e) {
         // A settings file that cannot be read is reported; the game starts with the defaults.
-        PicSet = 0;
-        DeckPage = 1;
-        SoundOn = true;
-        LastPlayerName.clear();
+        const TSettings defaults;
+        PicSet = defaults.PicSet;
+        DeckPage = defaults.DeckPage;
+        SoundOn = defaults.SoundOn;
+        LastPlayerName = defaults.Player;
         TApplication::ShowException(e.Message());
     }
     StatistFile = GetAppConfigDir() + QStringLiteral("statistic.dat");
@@ -93,20 +95,17 @@ void TForm_Gemino::FormDestroy()
 
 void TForm_Gemino::ReadIniFile()
 {
-    const TIniFile ini(IniFileName);
-    PicSet = ini.ReadInteger(QStringLiteral("SETUP"), QStringLiteral("PicSet"), 0);
-    DeckPage = ini.ReadInteger(QStringLiteral("SETUP"), QStringLiteral("DeckPage"), 1);
-    SoundOn = ini.ReadBool(QStringLiteral("SETUP"), QStringLiteral("SoundOn"), true);
-    LastPlayerName = ini.ReadString(QStringLiteral("STATE"), QStringLiteral("Player"), QString());
+    const TSettings settings = ReadSettings(TIniFile(IniFileName));
+    PicSet = settings.PicSet;
+    DeckPage = settings.DeckPage;
+    SoundOn = settings.SoundOn;
+    LastPlayerName = settings.Player;
 }
 
 void TForm_Gemino::SaveIniFile()
 {
     TIniFile ini(IniFileName);
-    ini.WriteInteger(QStringLiteral("SETUP"), QStringLiteral("PicSet"), PicSet);
-    ini.WriteInteger(QStringLiteral("SETUP"), QStringLiteral("DeckPage"), DeckPage);
-    ini.WriteBool(QStringLiteral("SETUP"), QStringLiteral("SoundOn"), SoundOn);
-    ini.WriteString(QStringLiteral("STATE"), QStringLiteral("Player"), LastPlayerName);
+    WriteSettings(ini, TSettings{PicSet, DeckPage, SoundOn, LastPlayerName});
     // One atomic write holds the final state of the four writes.
     ini.UpdateFile();
 }

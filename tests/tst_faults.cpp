@@ -6,6 +6,7 @@
 #include "game_fixture.h"
 #include "gemino_application.h"
 #include "ini_file.h"
+#include "settings_store.h"
 #include "modal_answer.h"
 #include "statist_rec.h"
 #include "test_support.h"
@@ -30,24 +31,8 @@ namespace {
 // file over and over until it is killed.
 constexpr char SaveLoopArg[] = "--save-settings-loop";
 
-struct TSettings
-{
-    qint32 PicSet;
-    qint32 DeckPage;
-    bool SoundOn;
-    QString Player;
-};
 const TSettings SavedA{2, 2, false, QStringLiteral("Anna")};
 const TSettings SavedB{3, 1, true, QStringLiteral("Bernd Beispiel")};
-
-// The four writes of the game's exit, in memory.
-void WriteSettings(TIniFile &ini, const TSettings &s)
-{
-    ini.WriteInteger(QStringLiteral("SETUP"), QStringLiteral("PicSet"), s.PicSet);
-    ini.WriteInteger(QStringLiteral("SETUP"), QStringLiteral("DeckPage"), s.DeckPage);
-    ini.WriteBool(QStringLiteral("SETUP"), QStringLiteral("SoundOn"), s.SoundOn);
-    ini.WriteString(QStringLiteral("STATE"), QStringLiteral("Player"), s.Player);
-}
 
 // The child: saves the two states in turn with the game's atomic rewrite, telling the parent
 // after each complete save. Both are prepared once, so the loop spends its time saving.
