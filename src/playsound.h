@@ -24,6 +24,8 @@ public:
     QString PlayCommand = QStringLiteral("aplay -q"); // kept for the window description; Qt plays the file itself
 
     void Execute();
+    // Whether the audio back-end has been loaded (a cue was played, or a missing module kept it off).
+    bool HasBackEnd() const { return FBackEnd != nullptr; }
 
     // Test seam: when set, every Execute reports the file it was asked to play here.
     static inline std::function<void(const QString &file)> OnExecute;

@@ -5,8 +5,6 @@
 #include "form_description.h"
 #include "gemino_application.h"
 
-#include <QScreen>
-#include <QStyle>
 
 TForm_Help::TForm_Help(QWidget *owner)
     : TForm(owner), ui(std::make_unique<Ui::TForm_Help>())

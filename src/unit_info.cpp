@@ -9,8 +9,6 @@
 
 #include <QDesktopServices>
 #include <QMouseEvent>
-#include <QScreen>
-#include <QStyle>
 
 namespace {
 // The emblem is drawn with its bottom-left pixel's colour as the transparent one.

@@ -8,8 +8,6 @@
 #include "unit_func.h"
 #include "unit_var.h"
 
-#include <QScreen>
-#include <QStyle>
 
 namespace {
 // The card-back swatches belong to the dialog itself, not to the card pictures.

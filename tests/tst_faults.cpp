@@ -6,8 +6,9 @@
 #include "game_fixture.h"
 #include "gemino_application.h"
 #include "ini_file.h"
-#include "settings_store.h"
 #include "modal_answer.h"
+#include "settings_store.h"
+#include "statist_list.h"
 #include "statist_rec.h"
 #include "test_support.h"
 #include "unit_statist.h"
@@ -56,6 +57,14 @@ QByteArray SizableSettings()
     for (int i = 0; i < 16; ++i)
         text += "Note" + QByteArray::number(i) + '=' + QByteArray(4 * 1024, char('a' + i)) + "\r\n";
     return text;
+}
+
+// A normal board dealt with the default settings: every card shows its back.
+void VerifyDefaultBoard(TForm_Gemino *w)
+{
+    QCOMPARE((TSettings{PicSet, DeckPage, SoundOn, LastPlayerName}), TSettings());
+    for (int I = 1; I <= MemCount; ++I)
+        QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
 }
 
 QByteArray ReadAll(const QString &path)
@@ -127,21 +136,6 @@ private:
     std::shared_ptr<TSeen> FSeen;
     TModalAnswer FAnswer;
 };
-
-// The rows of the statistics list as "name|date|time|motive".
-QStringList Rows(QWidget *dialog)
-{
-    auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("ListView_Statist"));
-    if (!list)
-        return {QStringLiteral("<no list>")};
-    QStringList rows;
-    rows.reserve(list->topLevelItemCount());
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = list->topLevelItem(i);
-        rows << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join(QLatin1Char('|'));
-    }
-    return rows;
-}
 
 QByteArray Record(const QString &name, const QString &date, const QString &time, const QString &motive)
 {
@@ -257,13 +251,9 @@ void TestFaults::settingsWithoutReadPermissionReportedAndKept()
         TForm_Gemino *w = f.Create();
         QVERIFY(atStart.Answered());
         QVERIFY2(atStart.Text().startsWith(unableToOpen), qPrintable(atStart.Text()));
-        // A normal board with the defaults.
-        QCOMPARE(PicSet, 0);
-        QCOMPARE(DeckPage, 1);
-        QVERIFY(SoundOn);
-        QCOMPARE(LastPlayerName, QString());
-        for (int I = 1; I <= MemCount; ++I)
-            QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
+        VerifyDefaultBoard(w);
+        if (QTest::currentTestFailed())
+            return;
 
         // What could not be read is not overwritten at exit either.
         TBoxSeen atExit;
@@ -318,12 +308,9 @@ void TestFaults::damagedSettingsReadAsDefaultsAndRewritten()
     f.WriteIni(stored);
     TBoxSeen box(TBoxSeen::NoBoxExpected);
     TForm_Gemino *w = f.Create();
-    QCOMPARE(PicSet, 0);
-    QCOMPARE(DeckPage, 1);
-    QVERIFY(SoundOn);
-    QCOMPARE(LastPlayerName, QString());
-    for (int I = 1; I <= MemCount; ++I)
-        QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
+    VerifyDefaultBoard(w);
+    if (QTest::currentTestFailed())
+        return;
     f.Window.reset();
     box.Settle();
     QVERIFY2(!box.Answered(), qPrintable(box.Text()));

@@ -66,7 +66,6 @@ void TestPlay::pressOnFoundCardDoesNothing()
 void TestPlay::pressOnOpenCardKeepsItOpen()
 {
     TGameFixture f;
-    SoundOn = true;
     TForm_Gemino *w = f.Create();
     SoundOn = true;
     f.Press(4);
@@ -109,7 +108,6 @@ void TestPlay::anyButtonTurnsACard()
 void TestPlay::doubleClickCountsAsPress()
 {
     TGameFixture f;
-    SoundOn = true;
     TForm_Gemino *w = f.Create();
     SoundOn = true;
     w->show();
@@ -123,7 +121,6 @@ void TestPlay::doubleClickCountsAsPress()
 void TestPlay::releaseWithFewerThanTwoOpenDoesNothing()
 {
     TGameFixture f;
-    SoundOn = true;
     TForm_Gemino *w = f.Create();
     SoundOn = true;
     f.Release(3);
@@ -154,7 +151,6 @@ void TestPlay::releaseElsewhereGoesToThePressedCard()
 void TestPlay::matchAdvancesCounter()
 {
     TGameFixture f;
-    SoundOn = true;
     TForm_Gemino *w = f.Create();
     SoundOn = true;
     const int partner = f.PartnerOf(6);
@@ -174,7 +170,6 @@ void TestPlay::matchAdvancesCounter()
 void TestPlay::mismatchCoversBoth()
 {
     TGameFixture f;
-    SoundOn = true;
     TForm_Gemino *w = f.Create();
     SoundOn = true;
     const QImage back = w->MemImageAt(1)->Picture()->Graphic();
@@ -290,11 +285,14 @@ void TestPlay::realCueFilePlaysWithoutBlocking()
     Tplaysound::OnExecute = nullptr;
     Tplaysound sound;
     const QString cues = QStringLiteral(GEMINO_SOURCE_DIR "/resources/sounds/");
+    for (const char *file : {"down.wav", "set.wav", "final.wav"})
+        QVERIFY2(QFileInfo::exists(cues + file), file);
     for (const char *file : {"down.wav", "set.wav", "final.wav", "missing.wav"}) {
-        QVERIFY2(QFileInfo::exists(cues + "down.wav"), "the cue files are part of the game");
         sound.SoundFile = cues + QString::fromLatin1(file);
         QVERIFY_THROWS_NO_EXCEPTION(sound.Execute());
     }
+    // The cues really went to the audio back-end module, not into silence for want of it.
+    QVERIFY(sound.HasBackEnd());
     // A file of the right name that is no WAV file is silence, not an error.
     QTemporaryDir dir;
     QFile fake(dir.filePath(QStringLiteral("set.wav")));

@@ -4,6 +4,7 @@
 #include "gemino_application.h"
 #include "modal_answer.h"
 #include "statist_file.h"
+#include "statist_list.h"
 #include "statist_rec.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
@@ -50,23 +51,6 @@ TStatistRec Record(const QString &name, const QString &date, const QString &time
     StoreStatistText(rec, Field::Time, time);
     StoreStatistText(rec, Field::Motive, motive);
     return rec;
-}
-
-// The rows of a list as "name|date|time|motive".
-QStringList Rows(QWidget *dialog)
-{
-    auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("ListView_Statist"));
-    if (!list)
-        return {QStringLiteral("<no list>")};
-    QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = list->topLevelItem(i);
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << item->text(c);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
 }
 
 // The control that Tab moves to from w.
