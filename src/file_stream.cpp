@@ -43,10 +43,6 @@ TFileStream::TFileStream(const QString &fileName, TMode mode)
         if (QFileInfo(fileName).isDir() || !FFile.open(QIODevice::ReadWrite))
             throw EGeminoError(FileErrors::UnableToOpen(fileName));
         break;
-    case fmCreate:
-        if (!FFile.open(QIODevice::ReadWrite | QIODevice::Truncate))
-            throw EGeminoError(FileErrors::UnableToCreate(fileName));
-        break;
     case fmOpenOrCreate:
         // Never truncates: another process may have created the file and written to it meanwhile.
         if (QFileInfo(fileName).isDir() || !FFile.open(QIODevice::ReadWrite))
@@ -66,7 +62,6 @@ TFileStream::~TFileStream()
 }
 
 qint64 TFileStream::Size() const { return FFile.size(); }
-qint64 TFileStream::Position() const { return FFile.pos(); }
 
 void TFileStream::Seek(qint64 pos)
 {
@@ -99,12 +94,6 @@ void TFileStream::WriteBuffer(const char *buffer, qint64 count)
     if (!FileFaults::TakeWriteBudget(count))
         throw EGeminoError(FileErrors::StreamWrite());
     if (FFile.write(buffer, count) != count || !FFile.flush())
-        throw EGeminoError(FileErrors::StreamWrite());
-}
-
-void TFileStream::Truncate(qint64 size)
-{
-    if (!FFile.resize(size) || !FFile.seek(size))
         throw EGeminoError(FileErrors::StreamWrite());
 }
 

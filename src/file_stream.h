@@ -19,7 +19,6 @@ public:
     enum TMode {
         fmOpenRead,      // existing file, reading only
         fmOpenReadWrite, // existing file, reading and writing, content kept
-        fmCreate,        // new or truncated file, reading and writing
         fmOpenOrCreate,  // existing file with its content kept, else a new one; reading and writing
     };
 
@@ -29,7 +28,6 @@ public:
     TFileStream &operator=(const TFileStream &) = delete;
 
     qint64 Size() const;
-    qint64 Position() const;
     void Seek(qint64 pos);
     // Reads exactly count bytes or raises "Stream read error".
     void ReadBuffer(char *buffer, qint64 count);
@@ -37,8 +35,6 @@ public:
     qint64 Read(char *buffer, qint64 count);
     // Writes all count bytes in one call or raises "Stream write error".
     void WriteBuffer(const char *buffer, qint64 count);
-    // Cuts the file to size bytes; raises "Stream write error" on failure.
-    void Truncate(qint64 size);
     // Locks the whole file against other writers for the stream's lifetime (advisory).
     void LockExclusive();
     // Locks the whole file against writers for the stream's lifetime (advisory); readers share it.
