@@ -5,7 +5,7 @@
 // pending update requests, whose paint ends in the window's backing store.
 #include "baseline_window.h"
 #include "gemino_application.h"
-#include "image_control.h"
+#include "card_button.h"
 #include "statist_rec.h"
 #include "unit_geminogame.h"
 #include "unit_statist.h"
@@ -110,10 +110,10 @@ void BM_Press(benchmark::State &state)
             ProcessPendingPaints();
             next = 1;
         }
-        TImage *card = w->MemImageAt(next++);
+        const int card = next++;
         const int before = Bench->GamePaints.Count;
         const auto start = Clock::now();
-        w->MemImageMouseDown(card, Qt::LeftButton, {}, 100, 100);
+        w->MemImageMouseDown(card);
         ProcessPendingPaints();
         state.SetIterationTime(Seconds(start));
         Painted(state, Bench->GamePaints, before, 1);
@@ -242,7 +242,6 @@ int main(int argc, char **argv)
     const bool firstPressOnly = QCoreApplication::arguments().contains(QStringLiteral("--first-press"));
 
     bench.Game = std::make_unique<TForm_Gemino>();
-    Form_Gemino = bench.Game.get();
     bench.Game->show();
     bench.Baseline = std::make_unique<TBaselineWindow>();
     bench.Baseline->show();
@@ -262,7 +261,7 @@ int main(int argc, char **argv)
     QTest::qWait(400);
     QThreadPool::globalInstance()->waitForDone();
     auto start = Clock::now();
-    bench.Game->MemImageMouseDown(bench.Game->MemImageAt(1), Qt::LeftButton, {}, 100, 100);
+    bench.Game->MemImageMouseDown(1);
     ProcessPendingPaints();
     const double gameFirst = Seconds(start) * 1e3;
     start = Clock::now();

@@ -8,9 +8,6 @@
 #
 # Name, version, maker and homepage come from the project lines at the top of CMakeLists.txt.
 
-# Reverse-DNS id of the homepage's domain: names the launcher and the metainfo file, and the
-# game announces it as its desktop file name so that docks match its window to the launcher.
-set(GEMINO_APP_ID "example.gemino_game.geminogame")
 set(GEMINO_ICON_NAME "geminogame")
 set(GEMINO_PACKAGE_NAME "gemino-game")
 # Code under MIT; the art adds the licences listed in resources/CREDITS.md (public-domain
@@ -20,8 +17,6 @@ set(GEMINO_PROJECT_LICENSE "MIT AND CC-BY-SA-4.0 AND CC-BY-4.0 AND CC-BY-2.0 AND
 set(GEMINO_RELEASE_DATE "2026-12-17")
 string(REGEX REPLACE "/+$" "" GEMINO_HOMEPAGE_BASE "${GEMINO_HOMEPAGE}")
 set(GEMINO_SCREENSHOT_URL "${GEMINO_HOMEPAGE_BASE}/screenshots")
-
-target_compile_definitions(gemino_gui PRIVATE GEMINO_DESKTOP_ID="${GEMINO_APP_ID}")
 
 # --- The executable and its cues in the private directory, the link in bin/ -------------
 install(TARGETS geminogame RUNTIME DESTINATION "${GEMINO_LIBEXEC_DIR}")

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "card_board.h"
-#include "image_control.h"
+#include "card_button.h"
 #include "playsound.h"
+#include "sound_backend.h"
 #include "unit_geminogame.h"
 #include "unit_var.h"
 
@@ -14,6 +15,17 @@
 #include <QTest>
 #include <memory>
 
+// Notes the name of every cue file that reaches the audio back-end.
+class TCueRecorder : public TSoundBackEnd
+{
+public:
+    explicit TCueRecorder(QStringList *cues) : FCues(cues) {}
+    void Play(const QString &file) override { *FCues << QFileInfo(file).fileName(); }
+
+private:
+    QStringList *FCues;
+};
+
 class TGameFixture
 {
 public:
@@ -21,14 +33,10 @@ public:
     {
         ResetGlobals();
         qputenv("XDG_CONFIG_HOME", ConfigHome.path().toUtf8());
-        GeminoRandom::SeedOverride = 1234;
-        Tplaysound::OnExecute = [this](const QString &file) { Cues << QFileInfo(file).fileName(); };
     }
     ~TGameFixture()
     {
         Window.reset();
-        Tplaysound::OnExecute = nullptr;
-        GeminoRandom::SeedOverride.reset();
     }
 
     QString ConfigDir() const { return ConfigHome.path() + QStringLiteral("/Gemino Game/"); }
@@ -44,7 +52,8 @@ public:
 
     TForm_Gemino *Create()
     {
-        Window = std::make_unique<TForm_Gemino>();
+        Window = std::make_unique<TForm_Gemino>(nullptr, 1234);
+        Window->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&Cues));
         return Window.get();
     }
 
@@ -52,7 +61,7 @@ public:
     int PartnerOf(int I) const
     {
         for (int J = 1; J <= MemCount; ++J) {
-            if (J != I && Window->MemRecAt(J).Number == Window->MemRecAt(I).Number)
+            if (J != I && Window->Board().MemRec[J].Number == Window->Board().MemRec[I].Number)
                 return J;
         }
         return 0;
@@ -61,7 +70,7 @@ public:
     int StrangerOf(int I) const
     {
         for (int J = 1; J <= MemCount; ++J) {
-            if (Window->MemRecAt(J).Number != Window->MemRecAt(I).Number)
+            if (Window->Board().MemRec[J].Number != Window->Board().MemRec[I].Number)
                 return J;
         }
         return 0;
@@ -84,7 +93,7 @@ public:
     void FindAllPairs()
     {
         for (int I = 1; I <= MemCount; ++I) {
-            if (Window->MemRecAt(I).State == msFound)
+            if (Window->Board().MemRec[I].State == TMemState::Found)
                 continue;
             Turn(I);
             Turn(PartnerOf(I));

@@ -134,7 +134,6 @@ class TestArt : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { InitGeminoResources(); }
     void cataloguePicture_data();
     void cataloguePicture();
     void facesOfASetDifferClearly_data();

@@ -3,6 +3,7 @@
 #include "game_clock.h"
 #include "unit_var.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -40,6 +41,9 @@ private slots:
     void checkUnequalPairCoversBothInOrder();
     void checkLooksOnlyAtTwoLowestOpenCards();
     void finalOnlyWhenAllFound();
+    void pressOpensCoveredKeepsOpenIgnoresFound();
+    void releaseComparesAndReports();
+    void wholeGameCountsPairsAndFinishesOnce();
     void clockText_data();
     void clockText();
     void clockRollsOver_data();
@@ -67,13 +71,13 @@ void TestBoard::dealPlacesEveryPictureTwice()
     TRecordingView view;
     TCardBoard board(&view);
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        GeminoRandom::SetSeed(seed);
-        board.ResetMemImages();
-        board.NumbersMemImages();
+        GeminoRandom::Randomize(seed);
+        board.ResetMemImages(DeckPage);
+        board.NumbersMemImages(PicSet);
         QMap<int, QStringList> byNumber;
         for (int I = 1; I <= MemCount; ++I) {
             const TMemRec &rec = board.MemRec[I];
-            QCOMPARE(rec.State, msCovered);
+            QCOMPARE(rec.State, TMemState::Covered);
             QVERIFY2(rec.Number >= 1 && rec.Number <= 10, qPrintable(QString::number(rec.Number)));
             QCOMPARE(rec.FileName, QStringLiteral("PIC_%1").arg(firstFace + rec.Number - 1));
             byNumber[rec.Number] << rec.FileName;
@@ -88,15 +92,15 @@ void TestBoard::sameSeedGivesSameLayout()
 {
     TRecordingView view;
     TCardBoard first(&view), second(&view);
-    GeminoRandom::SetSeed(42);
-    first.NumbersMemImages();
-    GeminoRandom::SetSeed(42);
-    second.NumbersMemImages();
+    GeminoRandom::Randomize(42);
+    first.NumbersMemImages(PicSet);
+    GeminoRandom::Randomize(42);
+    second.NumbersMemImages(PicSet);
     bool differsFromNext = false;
     for (int I = 1; I <= MemCount; ++I)
         QCOMPARE(first.MemRec[I].Number, second.MemRec[I].Number);
     // A later deal continues the sequence and gives another layout.
-    second.NumbersMemImages();
+    second.NumbersMemImages(PicSet);
     for (int I = 1; I <= MemCount; ++I)
         differsFromNext |= first.MemRec[I].Number != second.MemRec[I].Number;
     QVERIFY(differsFromNext);
@@ -106,17 +110,17 @@ void TestBoard::resetCoversEveryCardAndKeepsLayout()
 {
     TRecordingView view;
     TCardBoard board(&view);
-    GeminoRandom::SetSeed(7);
-    board.NumbersMemImages();
+    GeminoRandom::Randomize(7);
+    board.NumbersMemImages(PicSet);
     const auto layout = board.MemRec;
-    board.MemRec[3].State = msOpen;
-    board.MemRec[8].State = msFound;
+    board.MemRec[3].State = TMemState::Open;
+    board.MemRec[8].State = TMemState::Found;
     view.Loads.clear();
-    board.ResetMemImages();
+    board.ResetMemImages(DeckPage);
     QCOMPARE(view.Loads.size(), MemCount);
     for (int I = 1; I <= MemCount; ++I) {
         QCOMPARE(view.Loads[I - 1], QStringLiteral("%1:DECK_1").arg(I));
-        QCOMPARE(board.MemRec[I].State, msCovered);
+        QCOMPARE(board.MemRec[I].State, TMemState::Covered);
         QCOMPARE(board.MemRec[I].Number, layout[I].Number);
         QCOMPARE(board.MemRec[I].FileName, layout[I].FileName);
     }
@@ -138,24 +142,23 @@ void TestBoard::deckPageOutOfRangeIsCorrected()
     QFETCH(int, deckPage);
     QFETCH(QString, shown);
     QFETCH(int, kept);
-    DeckPage = deckPage;
     TRecordingView view;
     TCardBoard board(&view);
-    board.DeckMemImage(5);
+    board.DeckMemImage(5, deckPage);
     QCOMPARE(view.Loads, QStringList{QStringLiteral("5:") + shown});
-    QCOMPARE(DeckPage, kept);
+    QCOMPARE(ValidDeckPage(deckPage), kept);
 }
 
 void TestBoard::checkWithFewerThanTwoOpenChangesNothing()
 {
     TRecordingView view;
     TCardBoard board(&view);
-    GeminoRandom::SetSeed(3);
-    board.NumbersMemImages();
-    QVERIFY(!board.CheckMemImages());
-    board.MemRec[11].State = msOpen;
-    QVERIFY(!board.CheckMemImages());
-    QCOMPARE(board.MemRec[11].State, msOpen);
+    GeminoRandom::Randomize(3);
+    board.NumbersMemImages(PicSet);
+    QVERIFY(!board.CheckMemImages(DeckPage));
+    board.MemRec[11].State = TMemState::Open;
+    QVERIFY(!board.CheckMemImages(DeckPage));
+    QCOMPARE(board.MemRec[11].State, TMemState::Open);
     QVERIFY(view.Loads.isEmpty());
 }
 
@@ -163,11 +166,11 @@ void TestBoard::checkEqualPairMarksBothFound()
 {
     TRecordingView view;
     TCardBoard board(&view);
-    board.MemRec[7] = {msOpen, 4, "PIC_4"};
-    board.MemRec[12] = {msOpen, 4, "PIC_4"};
-    QVERIFY(board.CheckMemImages());
-    QCOMPARE(board.MemRec[7].State, msFound);
-    QCOMPARE(board.MemRec[12].State, msFound);
+    board.MemRec[7] = {TMemState::Open, 4, "PIC_4"};
+    board.MemRec[12] = {TMemState::Open, 4, "PIC_4"};
+    QVERIFY(board.CheckMemImages(DeckPage));
+    QCOMPARE(board.MemRec[7].State, TMemState::Found);
+    QCOMPARE(board.MemRec[12].State, TMemState::Found);
     QVERIFY(view.Loads.isEmpty());
 }
 
@@ -176,42 +179,123 @@ void TestBoard::checkUnequalPairCoversBothInOrder()
     DeckPage = 2;
     TRecordingView view;
     TCardBoard board(&view);
-    board.MemRec[7] = {msOpen, 4, "PIC_4"};
-    board.MemRec[12] = {msOpen, 9, "PIC_9"};
-    QVERIFY(!board.CheckMemImages());
+    board.MemRec[7] = {TMemState::Open, 4, "PIC_4"};
+    board.MemRec[12] = {TMemState::Open, 9, "PIC_9"};
+    QVERIFY(!board.CheckMemImages(DeckPage));
     QCOMPARE(view.Loads, (QStringList{"7:DECK_2", "12:DECK_2"}));
-    QCOMPARE(board.MemRec[7].State, msCovered);
-    QCOMPARE(board.MemRec[12].State, msCovered);
+    QCOMPARE(board.MemRec[7].State, TMemState::Covered);
+    QCOMPARE(board.MemRec[12].State, TMemState::Covered);
 }
 
 void TestBoard::checkLooksOnlyAtTwoLowestOpenCards()
 {
     TRecordingView view;
     TCardBoard board(&view);
-    board.MemRec[3] = {msOpen, 2, "PIC_2"};
-    board.MemRec[9] = {msOpen, 2, "PIC_2"};
-    board.MemRec[15] = {msOpen, 5, "PIC_5"};
-    QVERIFY(board.CheckMemImages());
-    QCOMPARE(board.MemRec[3].State, msFound);
-    QCOMPARE(board.MemRec[9].State, msFound);
-    QCOMPARE(board.MemRec[15].State, msOpen);
+    board.MemRec[3] = {TMemState::Open, 2, "PIC_2"};
+    board.MemRec[9] = {TMemState::Open, 2, "PIC_2"};
+    board.MemRec[15] = {TMemState::Open, 5, "PIC_5"};
+    QVERIFY(board.CheckMemImages(DeckPage));
+    QCOMPARE(board.MemRec[3].State, TMemState::Found);
+    QCOMPARE(board.MemRec[9].State, TMemState::Found);
+    QCOMPARE(board.MemRec[15].State, TMemState::Open);
 }
 
 void TestBoard::finalOnlyWhenAllFound()
 {
     TRecordingView view;
     TCardBoard board(&view);
-    GeminoRandom::SetSeed(5);
-    board.ResetMemImages();
-    board.NumbersMemImages();
+    GeminoRandom::Randomize(5);
+    board.ResetMemImages(DeckPage);
+    board.NumbersMemImages(PicSet);
     QVERIFY(!board.FinalMemImages());
     for (int I = 1; I <= MemCount; ++I)
-        board.MemRec[I].State = msFound;
+        board.MemRec[I].State = TMemState::Found;
     QVERIFY(board.FinalMemImages());
-    board.MemRec[20].State = msOpen;
+    board.MemRec[20].State = TMemState::Open;
     QVERIFY(!board.FinalMemImages());
-    board.MemRec[20].State = msFound;
-    board.MemRec[1].State = msCovered;
+    board.MemRec[20].State = TMemState::Found;
+    board.MemRec[1].State = TMemState::Covered;
+    QVERIFY(!board.FinalMemImages());
+}
+
+void TestBoard::pressOpensCoveredKeepsOpenIgnoresFound()
+{
+    TRecordingView view;
+    TCardBoard board(&view);
+    QSignalSpy opened(&board, &TCardBoard::cardOpened);
+    board.MemRec[4] = {TMemState::Covered, 3, "PIC_3"};
+    board.MemRec[9] = {TMemState::Found, 6, "PIC_6"};
+    QVERIFY(board.OpenMemImage(4));
+    QCOMPARE(board.MemRec[4].State, TMemState::Open);
+    QCOMPARE(view.Loads, QStringList{"4:PIC_3"});
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.at(0).at(0).toInt(), 4);
+    // Pressed again while open: still a move, but nothing is loaded or reported.
+    QVERIFY(board.OpenMemImage(4));
+    QCOMPARE(board.MemRec[4].State, TMemState::Open);
+    QCOMPARE(view.Loads.size(), 1);
+    // A found card is no move at all.
+    QVERIFY(!board.OpenMemImage(9));
+    QCOMPARE(board.MemRec[9].State, TMemState::Found);
+    QCOMPARE(view.Loads.size(), 1);
+    QCOMPARE(opened.count(), 1);
+}
+
+void TestBoard::releaseComparesAndReports()
+{
+    TRecordingView view;
+    TCardBoard board(&view);
+    QSignalSpy found(&board, &TCardBoard::pairFound);
+    QSignalSpy missed(&board, &TCardBoard::pairMissed);
+    board.MemRec[2] = {TMemState::Covered, 1, "PIC_1"};
+    board.MemRec[6] = {TMemState::Covered, 8, "PIC_8"};
+    board.MemRec[17] = {TMemState::Covered, 1, "PIC_1"};
+    // One open card: the release compares nothing and the card stays open.
+    board.OpenMemImage(6);
+    QVERIFY(!board.CheckMemImages(2));
+    QCOMPARE(board.MemRec[6].State, TMemState::Open);
+    QCOMPARE(missed.count() + found.count(), 0);
+    // A second, different card: both are covered with the back asked for.
+    board.OpenMemImage(2);
+    view.Loads.clear();
+    QVERIFY(!board.CheckMemImages(2));
+    QCOMPARE(view.Loads, (QStringList{"2:DECK_2", "6:DECK_2"}));
+    QCOMPARE(missed.count(), 1);
+    QCOMPARE(missed.at(0), (QVariantList{2, 6}));
+    QCOMPARE(board.FoundPairs(), 0);
+    // The pair: found, counted and reported, its faces left as they are.
+    board.OpenMemImage(17);
+    board.OpenMemImage(2);
+    view.Loads.clear();
+    QVERIFY(board.CheckMemImages(2));
+    QVERIFY(view.Loads.isEmpty());
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(found.at(0), (QVariantList{2, 17}));
+    QCOMPARE(board.FoundPairs(), 1);
+}
+
+void TestBoard::wholeGameCountsPairsAndFinishesOnce()
+{
+    TRecordingView view;
+    TCardBoard board(&view);
+    QSignalSpy finished(&board, &TCardBoard::boardFinished);
+    GeminoRandom::Randomize(11);
+    board.ResetMemImages(1);
+    board.NumbersMemImages(1);
+    for (int pair = 1; pair <= PairCount; ++pair) {
+        for (int I = 1; I <= MemCount; ++I) {
+            if (board.MemRec[I].Number == pair)
+                board.OpenMemImage(I);
+        }
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(board.CheckMemImages(1));
+        QCOMPARE(board.FoundPairs(), pair);
+    }
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(board.FinalMemImages());
+    // A new deal starts the count again.
+    board.ResetMemImages(1);
+    QCOMPARE(board.FoundPairs(), 0);
     QVERIFY(!board.FinalMemImages());
 }
 

@@ -158,14 +158,11 @@ private slots:
     {
         ResetGlobals();
         FileFaults::WriteBudget = -1;
-        FTerminated = 0;
-        TApplication::Terminate = [this] { ++FTerminated; };
-    }
+            }
     void cleanup()
     {
         FileFaults::WriteBudget = -1;
-        QCOMPARE(FTerminated, 0);
-        QVERIFY(!QApplication::activeModalWidget());
+            QVERIFY(!QApplication::activeModalWidget());
     }
 
     void settingsSaveKilledLeavesOldOrNewFile();
@@ -178,7 +175,6 @@ private slots:
     void damagedStatisticsListedWithoutHarm();
 
 private:
-    int FTerminated = 0;
 };
 
 void TestFaults::settingsSaveKilledLeavesOldOrNewFile()

@@ -1,7 +1,7 @@
 // The info and help dialogs: every way out ends with Cancel, the link underlines under the
 // pointer and opens the fixed address, the help text is fixed and read-only.
 #include "gemino_error.h"
-#include "image_control.h"
+#include "card_button.h"
 #include "modal_answer.h"
 #include "test_support.h"
 #include "unit_func.h"
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,7 +23,7 @@
 
 namespace {
 
-std::unique_ptr<TForm> MakeDialog(const QString &kind, QWidget *owner)
+std::unique_ptr<QDialog> MakeDialog(const QString &kind, QWidget *owner)
 {
     if (kind == QLatin1String("info"))
         return std::make_unique<TForm_Info>(owner);
@@ -34,15 +35,6 @@ bool Underlined(QLabel *label)
     return label->font().underline();
 }
 
-bool HaveArt()
-{
-    try {
-        TResourceStream("JPEG", "DECK_1");
-        return true;
-    } catch (const EGeminoError &) {
-        return false;
-    }
-}
 } // namespace
 
 class TestInfoHelp : public QObject
@@ -50,9 +42,6 @@ class TestInfoHelp : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void everyWayOutEndsWithCancel_data();
     void everyWayOutEndsWithCancel();
     void linkUnderlineFollowsThePointer();
@@ -62,22 +51,7 @@ private slots:
     void helpTextIsEightFixedLinesAndReadOnly();
     void commandsShowAFreshDialogAndLeaveTheGame_data();
     void commandsShowAFreshDialogAndLeaveTheGame();
-
-private:
-    std::function<void(const QUrl &)> FBrowser;
 };
-
-void TestInfoHelp::init()
-{
-    // No test may reach a real browser.
-    FBrowser = TForm_Info::OpenURL;
-    TForm_Info::OpenURL = [](const QUrl &url) { QFAIL(qPrintable(url.toString())); };
-}
-
-void TestInfoHelp::cleanup()
-{
-    TForm_Info::OpenURL = FBrowser;
-}
 
 void TestInfoHelp::everyWayOutEndsWithCancel_data()
 {
@@ -97,6 +71,7 @@ void TestInfoHelp::everyWayOutEndsWithCancel()
     auto dlg = MakeDialog(kind, &owner);
     QVERIFY(dlg->windowFlags() & Qt::WindowCloseButtonHint);
     auto *ok = Child<QPushButton>(dlg.get(), "Button1");
+    QSignalSpy rejected(dlg.get(), &QDialog::rejected);
 
     QWidget *focus = nullptr;
     TModalAnswer answer([&](QWidget *modal) {
@@ -112,9 +87,10 @@ void TestInfoHelp::everyWayOutEndsWithCancel()
         else
             modal->close();
     });
-    QCOMPARE(dlg->ShowModal(), int(mrCancel));
+    QCOMPARE(dlg->exec(), int(QDialog::Rejected));
     QVERIFY(answer.Answered());
-    QCOMPARE(dlg->ModalResult(), int(mrCancel));
+    QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    QCOMPARE(rejected.count(), 1);
     QCOMPARE(focus, ok); // "OK" is first in the tab order
 }
 
@@ -140,8 +116,8 @@ void TestInfoHelp::linkUnderlineFollowsThePointer()
 void TestInfoHelp::linkClickOpensTheFixedAddressAndKeepsTheDialog()
 {
     QList<QUrl> opened;
-    TForm_Info::OpenURL = [&opened](const QUrl &url) { opened << url; };
     TForm_Info dlg(nullptr);
+    dlg.SetUrlOpener([&opened](const QUrl &url) { opened << url; });
     dlg.show();
     auto *link = Child<QLabel>(&dlg, "Label_Link");
 
@@ -182,8 +158,7 @@ void TestInfoHelp::infoShowsNameVersionMakerAndDisclaimer()
 void TestInfoHelp::emblemIsTransparentWhereItsCornerColourIs()
 {
     QImage source(QStringLiteral(":/gemino/emblem.bmp"));
-    if (source.isNull())
-        QSKIP("the emblem is not built in");
+    QVERIFY(!source.isNull());
     TForm_Info dlg(nullptr);
     const QImage shown = Child<TImage>(&dlg, "Image1")->Picture()->Graphic();
     QCOMPARE(shown.size(), source.size());
@@ -240,13 +215,11 @@ void TestInfoHelp::commandsShowAFreshDialogAndLeaveTheGame()
 {
     QFETCH(QString, command);
     QFETCH(QString, dialog);
-    if (!HaveArt())
-        QSKIP("the card pictures are not built in");
     ResetGlobals();
     QTemporaryDir configHome; // the main window's settings stay out of the real configuration
     QVERIFY(configHome.isValid());
     qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    TForm_Gemino window;
+    TForm_Gemino window(nullptr, 1234);
     SoundOn = false;
     // A game in progress: card 1 open, one second on the clock.
     QTest::mousePress(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
@@ -277,7 +250,7 @@ void TestInfoHelp::commandsShowAFreshDialogAndLeaveTheGame()
         QCOMPARE(owner, &window);
         QVERIFY(!linkUnderlined);
     }
-    QCOMPARE(window.MemRecAt(1).State, msOpen);
+    QCOMPARE(window.Board().MemRec[1].State, TMemState::Open);
     QCOMPARE(window.findChild<QLabel *>("Label_Time")->text(), QStringLiteral("00:01"));
     QCOMPARE(window.findChild<QLabel *>("Label_Counter")->text(), QStringLiteral("0/10"));
     QVERIFY(window.ClockTimer()->isActive());

@@ -2,11 +2,14 @@
 // picture kept, and the error box text that a failing load produces at the event loop.
 #include "gemino_application.h"
 #include "gemino_error.h"
-#include "image_control.h"
+#include "card_button.h"
 #include "modal_answer.h"
 #include "unit_func.h"
 
 #include <QMessageBox>
+#include <QProcess>
+#include <cstdio>
+#include <cstdlib>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,7 +19,6 @@ class TestLoader : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { InitGeminoResources(); }
     void loadsEmbeddedJpeg();
     void failureKeepsPicture_data();
     void failureKeepsPicture();
@@ -90,13 +92,13 @@ void TestLoader::errorInHandlerShowsBoxAndGoesOn()
 {
     // A card whose press handler fails as a missing face picture would: the error ends the
     // handler, the error box shows it, and after OK the program goes on.
-    TImage card;
+    TCardButton card;
     card.resize(200, 200);
     bool stepAfterLoad = false;
-    card.OnMouseDown = [&](TImage *sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-        LoadResPicture(sender->Picture(), QStringLiteral("PIC_99"));
+    QObject::connect(&card, &TCardButton::pressed, &card, Handler(&card, [&] {
+        LoadResPicture(card.Picture(), QStringLiteral("PIC_99"));
         stepAfterLoad = true;
-    };
+    }));
     QString seenText, seenTitle;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons seenButtons;
@@ -127,14 +129,23 @@ void TestLoader::errorInHandlerShowsBoxAndGoesOn()
 
 void TestLoader::abortEndsTheProgram()
 {
-    int terminated = 0;
-    const auto saved = TApplication::Terminate;
-    TApplication::Terminate = [&] { ++terminated; };
-    TModalAnswer answer([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Abort)->click(); });
-    TApplication::Guarded([] { throw EGeminoError(QStringLiteral("Stream write error")); });
-    TApplication::Terminate = saved;
-    QVERIFY(answer.Answered());
-    QCOMPARE(terminated, 1);
+    // In a child process of this test: Abort must end it at once, with exit code 1, before the
+    // step after the error box could print anything.
+    if (qEnvironmentVariableIsSet("GEMINO_ABORT_CHILD")) {
+        TModalAnswer answer([](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Abort)->click(); });
+        TApplication::Guarded([] { throw EGeminoError(QStringLiteral("Stream write error")); });
+        std::puts("still running");
+        std::exit(0);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GEMINO_ABORT_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("abortEndsTheProgram")});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QVERIFY(!child.readAllStandardOutput().contains("still running"));
 }
 
 int main(int argc, char **argv)

@@ -61,7 +61,7 @@ void TestMainWindow::cardGeometryAndTags()
     TGameFixture f;
     TForm_Gemino *w = f.Create();
     QCOMPARE(w->size(), QSize(1012, 860));
-    TImage *image = w->MemImageAt(card);
+    TCardButton *image = w->MemImageAt(card);
     QCOMPARE(image->parentWidget(), w);
     QCOMPARE(image->geometry(), bounds);
     QCOMPARE(image->Tag, card);
@@ -116,7 +116,7 @@ void TestMainWindow::startShowsStoredBackWithClockStopped()
     TForm_Gemino *w = f.Create();
     const QImage expected = Expected(back);
     for (int I = 1; I <= MemCount; ++I) {
-        QCOMPARE(w->MemRecAt(I).State, msCovered);
+        QCOMPARE(w->Board().MemRec[I].State, TMemState::Covered);
         QCOMPARE(w->MemImageAt(I)->Picture()->Graphic(), expected);
     }
     QCOMPARE(DeckPage, deckPage);
@@ -132,7 +132,7 @@ void TestMainWindow::newDealsAnewAndStartsClock()
     TForm_Gemino *w = f.Create();
     QList<int> before;
     for (int I = 1; I <= MemCount; ++I)
-        before << w->MemRecAt(I).Number;
+        before << w->Board().MemRec[I].Number;
     f.Turn(1);
     f.Turn(f.PartnerOf(1));
     f.Press(f.StrangerOf(1));
@@ -143,8 +143,8 @@ void TestMainWindow::newDealsAnewAndStartsClock()
     QTest::mouseClick(w->findChild<QToolButton *>("TB_New"), Qt::LeftButton);
     QList<int> after;
     for (int I = 1; I <= MemCount; ++I) {
-        QCOMPARE(w->MemRecAt(I).State, msCovered);
-        after << w->MemRecAt(I).Number;
+        QCOMPARE(w->Board().MemRec[I].State, TMemState::Covered);
+        after << w->Board().MemRec[I].Number;
     }
     QVERIFY2(after != before, "a new layout was dealt");
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));

@@ -6,6 +6,7 @@
 #include "statist_rec.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
@@ -57,7 +58,7 @@ void TestPlay::pressOnFoundCardDoesNothing()
     QSignalSpy loads(w->MemImageAt(1)->Picture(), &TPicture::Changed);
     f.Press(1);
     f.Release(1);
-    QCOMPARE(w->MemRecAt(1).State, msFound);
+    QCOMPARE(w->Board().MemRec[1].State, TMemState::Found);
     QVERIFY(!w->ClockTimer()->isActive());
     QVERIFY(f.Cues.isEmpty());
     QCOMPARE(loads.count(), 0);
@@ -70,12 +71,12 @@ void TestPlay::pressOnOpenCardKeepsItOpen()
     SoundOn = true;
     f.Press(4);
     QVERIFY(w->ClockTimer()->isActive());
-    QCOMPARE(w->MemRecAt(4).State, msOpen);
+    QCOMPARE(w->Board().MemRec[4].State, TMemState::Open);
     f.Release(4);
     QSignalSpy loads(w->MemImageAt(4)->Picture(), &TPicture::Changed);
     f.Press(4);
     f.Release(4);
-    QCOMPARE(w->MemRecAt(4).State, msOpen);
+    QCOMPARE(w->Board().MemRec[4].State, TMemState::Open);
     QCOMPARE(loads.count(), 0);
     QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav"}));
 }
@@ -96,12 +97,12 @@ void TestPlay::anyButtonTurnsACard()
     TForm_Gemino *w = f.Create();
     const QImage back = w->MemImageAt(2)->Picture()->Graphic();
     f.Press(2, button);
-    QCOMPARE(w->MemRecAt(2).State, msOpen);
+    QCOMPARE(w->Board().MemRec[2].State, TMemState::Open);
     QVERIFY(w->MemImageAt(2)->Picture()->Graphic() != back);
     f.Release(2, button);
     f.Press(f.PartnerOf(2), button);
     f.Release(f.PartnerOf(2), button);
-    QCOMPARE(w->MemRecAt(2).State, msFound);
+    QCOMPARE(w->Board().MemRec[2].State, TMemState::Found);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("1/10"));
 }
 
@@ -114,7 +115,7 @@ void TestPlay::doubleClickCountsAsPress()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     // Through the window, as a real double-click arrives: press, release, double-click, release.
     QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, w->MemImageAt(9)->geometry().center());
-    QCOMPARE(w->MemRecAt(9).State, msOpen);
+    QCOMPARE(w->Board().MemRec[9].State, TMemState::Open);
     QCOMPARE(f.Cues.count(QStringLiteral("down.wav")), 2);
 }
 
@@ -126,7 +127,7 @@ void TestPlay::releaseWithFewerThanTwoOpenDoesNothing()
     f.Release(3);
     f.Press(3);
     f.Release(3);
-    QCOMPARE(w->MemRecAt(3).State, msOpen);
+    QCOMPARE(w->Board().MemRec[3].State, TMemState::Open);
     QCOMPARE(f.Cues, QStringList{"down.wav"});
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
 }
@@ -144,7 +145,7 @@ void TestPlay::releaseElsewhereGoesToThePressedCard()
     QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, w->MemImageAt(partner)->geometry().center());
     QTest::mouseMove(w->windowHandle(), QPoint(600, 25));
     QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, QPoint(600, 25));
-    QCOMPARE(w->MemRecAt(partner).State, msFound);
+    QCOMPARE(w->Board().MemRec[partner].State, TMemState::Found);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("1/10"));
 }
 
@@ -157,12 +158,12 @@ void TestPlay::matchAdvancesCounter()
     f.Turn(6);
     f.Press(partner);
     // While the button is held both faces stay open.
-    QCOMPARE(w->MemRecAt(6).State, msOpen);
-    QCOMPARE(w->MemRecAt(partner).State, msOpen);
+    QCOMPARE(w->Board().MemRec[6].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec[partner].State, TMemState::Open);
     f.Release(partner);
-    QCOMPARE(w->MemRecAt(6).State, msFound);
-    QCOMPARE(w->MemRecAt(partner).State, msFound);
-    QCOMPARE(w->CounterValue(), 1);
+    QCOMPARE(w->Board().MemRec[6].State, TMemState::Found);
+    QCOMPARE(w->Board().MemRec[partner].State, TMemState::Found);
+    QCOMPARE(w->Board().FoundPairs(), 1);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("1/10"));
     QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav", "set.wav"}));
 }
@@ -178,8 +179,8 @@ void TestPlay::mismatchCoversBoth()
     f.Press(other);
     QVERIFY(w->MemImageAt(other)->Picture()->Graphic() != back);
     f.Release(other);
-    QCOMPARE(w->MemRecAt(1).State, msCovered);
-    QCOMPARE(w->MemRecAt(other).State, msCovered);
+    QCOMPARE(w->Board().MemRec[1].State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec[other].State, TMemState::Covered);
     QCOMPARE(w->MemImageAt(1)->Picture()->Graphic(), back);
     QCOMPARE(w->MemImageAt(other)->Picture()->Graphic(), back);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
@@ -282,7 +283,8 @@ void TestPlay::noCueWithSoundOff()
 
 void TestPlay::realCueFilePlaysWithoutBlocking()
 {
-    Tplaysound::OnExecute = nullptr;
+    // A missing or unloadable sound module is logged: here it must load.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("cues stay silent")));
     Tplaysound sound;
     const QString cues = QStringLiteral(GEMINO_SOURCE_DIR "/resources/sounds/");
     for (const char *file : {"down.wav", "set.wav", "final.wav"})
@@ -291,8 +293,6 @@ void TestPlay::realCueFilePlaysWithoutBlocking()
         sound.SoundFile = cues + QString::fromLatin1(file);
         QVERIFY_THROWS_NO_EXCEPTION(sound.Execute());
     }
-    // The cues really went to the audio back-end module, not into silence for want of it.
-    QVERIFY(sound.HasBackEnd());
     // A file of the right name that is no WAV file is silence, not an error.
     QTemporaryDir dir;
     QFile fake(dir.filePath(QStringLiteral("set.wav")));

@@ -1,7 +1,7 @@
 // The setup dialog: filled from the globals, live preview, card-back swatches, OK and Cancel,
 // and the main window's "Setup" command that deals anew after OK.
 #include "gemino_error.h"
-#include "image_control.h"
+#include "card_button.h"
 #include "modal_answer.h"
 #include "test_support.h"
 #include "unit_func.h"
@@ -21,17 +21,6 @@
 #include <memory>
 
 namespace {
-bool HaveArt()
-{
-    try {
-        TResourceStream("JPEG", "SET_1");
-        TResourceStream("JPEG", "DECK_2");
-        return true;
-    } catch (const EGeminoError &) {
-        return false;
-    }
-}
-
 QImage ResPicture(const QString &res)
 {
     TPicture pic;
@@ -109,9 +98,6 @@ void TestSetupDialog::opensWithTheStoredChoicesAndOkWritesThemBack()
     QFETCH(QString, shownSet);
     QFETCH(QString, preview);
     QFETCH(int, storedPicSet);
-    if (!preview.isEmpty() && !HaveArt())
-        QSKIP("the set previews are not built in");
-
     PicSet = picSet;
     DeckPage = deckPage;
     SoundOn = soundOn;
@@ -129,7 +115,7 @@ void TestSetupDialog::opensWithTheStoredChoicesAndOkWritesThemBack()
     QCOMPARE(Child<QCheckBox>(&dlg, "CheckBox_SoundOn")->isChecked(), soundOn);
 
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_OK"), Qt::LeftButton);
-    QCOMPARE(dlg.ModalResult(), int(mrOK));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(PicSet, storedPicSet);
     QCOMPARE(DeckPage, deckPage);
     QCOMPARE(SoundOn, soundOn);
@@ -137,8 +123,6 @@ void TestSetupDialog::opensWithTheStoredChoicesAndOkWritesThemBack()
 
 void TestSetupDialog::pickingAnEntryShowsItsPreviewAndCancelKeepsTheGlobals()
 {
-    if (!HaveArt())
-        QSKIP("the set previews are not built in");
     PicSet = 2;
     DeckPage = 2;
     SoundOn = false;
@@ -149,12 +133,12 @@ void TestSetupDialog::pickingAnEntryShowsItsPreviewAndCancelKeepsTheGlobals()
     QTest::keyClick(combo, Qt::Key_Down);
     QCOMPARE(combo->currentText(), QStringLiteral("Formen"));
     QCOMPARE(Preview(&dlg), ResPicture("SET_4"));
-    QTest::mouseClick(Child<TImage>(&dlg, "Image_DeckPage1"), Qt::LeftButton);
+    QTest::mouseClick(Child<TPictureButton>(&dlg, "Image_DeckPage1"), Qt::LeftButton);
     QTest::mouseClick(Child<QCheckBox>(&dlg, "CheckBox_SoundOn"), Qt::LeftButton);
     QVERIFY(Child<QCheckBox>(&dlg, "CheckBox_SoundOn")->isChecked());
 
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Cancel"), Qt::LeftButton);
-    QCOMPARE(dlg.ModalResult(), int(mrCancel));
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QCOMPARE(PicSet, 2);
     QCOMPARE(DeckPage, 2);
     QCOMPARE(SoundOn, false);
@@ -162,8 +146,6 @@ void TestSetupDialog::pickingAnEntryShowsItsPreviewAndCancelKeepsTheGlobals()
 
 void TestSetupDialog::noEntryClearsAShownPreview()
 {
-    if (!HaveArt())
-        QSKIP("the set previews are not built in");
     PicSet = 2;
     DeckPage = 1;
     TForm_Setup dlg(nullptr);
@@ -181,11 +163,11 @@ void TestSetupDialog::swatchClicksCheckTheirRadioButton()
     TForm_Setup dlg(nullptr);
     auto *radio1 = Child<QRadioButton>(&dlg, "RadioButton_DeckPage1");
     auto *radio2 = Child<QRadioButton>(&dlg, "RadioButton_DeckPage2");
-    auto *swatch1 = Child<TImage>(&dlg, "Image_DeckPage1");
-    auto *swatch2 = Child<TImage>(&dlg, "Image_DeckPage2");
+    auto *swatch1 = Child<TPictureButton>(&dlg, "Image_DeckPage1");
+    auto *swatch2 = Child<TPictureButton>(&dlg, "Image_DeckPage2");
     QCOMPARE(swatch1->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(swatch2->cursor().shape(), Qt::PointingHandCursor);
-    if (HaveArt()) {
+    {
         QCOMPARE(swatch1->Picture()->Graphic().size(), QSize(50, 50));
         QCOMPARE(swatch2->Picture()->Graphic().size(), QSize(50, 50));
     }
@@ -215,8 +197,8 @@ void TestSetupDialog::enterAndEscapeEndTheDialog_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("result");
-    QTest::newRow("Enter is OK") << int(Qt::Key_Return) << int(mrOK);
-    QTest::newRow("Esc is Abbrechen") << int(Qt::Key_Escape) << int(mrCancel);
+    QTest::newRow("Enter is OK") << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Esc is Abbrechen") << int(Qt::Key_Escape) << int(QDialog::Rejected);
 }
 
 void TestSetupDialog::enterAndEscapeEndTheDialog()
@@ -237,7 +219,7 @@ void TestSetupDialog::enterAndEscapeEndTheDialog()
             focus = modal->focusWidget();
         QTest::keyClick(focus ? focus : modal, Qt::Key(key));
     });
-    QCOMPARE(dlg.ShowModal(), result);
+    QCOMPARE(dlg.exec(), result);
     QVERIFY(answer.Answered());
     QCOMPARE(focus, Child<QWidget>(&dlg, "ComboBox_PicSet")); // first in the tab order
     QCOMPARE(DeckPage, 2);
@@ -261,10 +243,7 @@ void TestSetupDialog::setupCommand()
     QFETCH(QString, button);
     QFETCH(bool, newGame);
     QFETCH(int, deckPage);
-    if (!HaveArt())
-        QSKIP("the card pictures are not built in");
-
-    TForm_Gemino window;
+    TForm_Gemino window(nullptr, 1234);
     SoundOn = false; // quiet presses; the dialog writes back what it shows
     QCOMPARE(PicSet, 0);
     QCOMPARE(DeckPage, 1);
@@ -272,13 +251,13 @@ void TestSetupDialog::setupCommand()
     QTest::mousePress(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseRelease(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
     window.Timer1Timer();
-    QCOMPARE(window.MemRecAt(1).State, msOpen);
+    QCOMPARE(window.Board().MemRec[1].State, TMemState::Open);
 
     QWidget *owner = nullptr;
     TModalAnswer answer([&](QWidget *dlg) {
         owner = dlg->parentWidget();
         if (pickVerlauf) {
-            QTest::mouseClick(dlg->findChild<TImage *>("Image_DeckPage2"), Qt::LeftButton);
+            QTest::mouseClick(dlg->findChild<TPictureButton *>("Image_DeckPage2"), Qt::LeftButton);
             QTest::keyClick(dlg->findChild<QComboBox *>("ComboBox_PicSet"), Qt::Key_Down);
         }
         QTest::mouseClick(dlg->findChild<QPushButton *>(button), Qt::LeftButton);
@@ -293,7 +272,7 @@ void TestSetupDialog::setupCommand()
     QVERIFY(window.ClockTimer()->isActive());
     auto *time = window.findChild<QLabel *>("Label_Time");
     if (!newGame) {
-        QCOMPARE(window.MemRecAt(1).State, msOpen);
+        QCOMPARE(window.Board().MemRec[1].State, TMemState::Open);
         QCOMPARE(time->text(), QStringLiteral("00:01"));
         return;
     }
@@ -301,7 +280,7 @@ void TestSetupDialog::setupCommand()
     QCOMPARE(window.findChild<QLabel *>("Label_Counter")->text(), QStringLiteral("0/10"));
     const QImage back = ResPicture(QStringLiteral("DECK_%1").arg(deckPage));
     for (int I = 1; I <= MemCount; ++I) {
-        QCOMPARE(window.MemRecAt(I).State, msCovered);
+        QCOMPARE(window.Board().MemRec[I].State, TMemState::Covered);
         QCOMPARE(window.MemImageAt(I)->Picture()->Graphic(), back);
     }
 }

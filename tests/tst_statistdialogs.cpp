@@ -141,7 +141,6 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
-    int FTerminated = 0;
 };
 
 void TestStatistDialogs::init()
@@ -150,13 +149,10 @@ void TestStatistDialogs::init()
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     StatistFile = FDir->path() + QStringLiteral("/Gemino Game/statistic.dat");
-    FTerminated = 0;
-    TApplication::Terminate = [this] { ++FTerminated; };
 }
 
 void TestStatistDialogs::cleanup()
 {
-    QCOMPARE(FTerminated, 0);
     QVERIFY(!QApplication::activeModalWidget());
     FDir.reset();
 }
@@ -262,7 +258,6 @@ void TestStatistDialogs::blankNameIsRefusedAndNothingWritten()
     QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     QVERIFY(dlg.isVisible());
-    QCOMPARE(dlg.ModalResult(), int(mrNone));
     QCOMPARE(LastPlayerName, QStringLiteral("Vorher"));
     QCOMPARE(Bytes(StatistData), before);
     QVERIFY(!QFile::exists(StatistFile));
@@ -290,7 +285,7 @@ void TestStatistDialogs::saveStoresTrimmedName()
     Child<QLineEdit>(&dlg, "Edit_Name")->setText(typed);
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
 
-    QCOMPARE(dlg.ModalResult(), int(mrOK));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(LastPlayerName, kept);
     QCOMPARE(ReadAll(StatistFile), Bytes(StatistData));
     QCOMPARE(StatistText(StatistData, Field::Name), stored);
@@ -311,10 +306,10 @@ void TestStatistDialogs::enterSavesPrefilledName()
             focused = QApplication::focusWidget();
         QTest::keyClick(w->findChild<QLineEdit *>(QStringLiteral("Edit_Name")), Qt::Key_Return);
     });
-    dlg.ShowModal();
+    dlg.exec();
     QVERIFY(answer.Answered());
     QCOMPARE(focused, Child<QLineEdit>(&dlg, "Edit_Name"));
-    QCOMPARE(dlg.ModalResult(), int(mrOK));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
     const QByteArray file = ReadAll(StatistFile);
     QCOMPARE(file.size(), 50);
     QCOMPARE(file, Bytes(StatistData));
@@ -347,9 +342,9 @@ void TestStatistDialogs::cancelEscapeAndCloseBoxChangeNothing()
         else
             w->close();
     });
-    dlg.ShowModal();
+    dlg.exec();
     QVERIFY(answer.Answered());
-    QCOMPARE(dlg.ModalResult(), int(mrCancel));
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QCOMPARE(LastPlayerName, QStringLiteral("Vorher"));
     QCOMPARE(Bytes(StatistData), before);
     QVERIFY(!QFile::exists(StatistFile));
@@ -377,7 +372,7 @@ void TestStatistDialogs::pastedLineBreaksNeverReachTheName()
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text().size(), pasted.size());
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
-    QCOMPARE(dlg.ModalResult(), int(mrOK));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(LastPlayerName, saved);
     QCOMPARE(StatistText(StatistData, Field::Name), saved);
 }
@@ -400,7 +395,6 @@ void TestStatistDialogs::failedAppendReportedAndDialogStaysOpen()
     QVERIFY2(seen.Text.startsWith(QStringLiteral("Could not create directory \"%1\".").arg(blocker)),
              qPrintable(seen.Text));
     QVERIFY(dlg.isVisible());
-    QCOMPARE(dlg.ModalResult(), int(mrNone));
     // The name was taken before the append failed.
     QCOMPARE(LastPlayerName, QStringLiteral("Carla"));
     QCOMPARE(StatistText(StatistData, Field::Name), QStringLiteral("Carla"));
@@ -462,9 +456,9 @@ void TestStatistDialogs::listClosesWithOkEscapeAndCloseBox()
         else
             w->close();
     });
-    dlg.ShowModal();
+    dlg.exec();
     QVERIFY(answer.Answered());
-    QCOMPARE(dlg.ModalResult(), int(mrCancel));
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
 }
 
 void TestStatistDialogs::listShowsRecordsInFileOrder()

@@ -1,0 +1,81 @@
+// The picture controls: a picture object that the loader fills, a control that shows it, a
+// clickable one (the card-back swatches) and the card of the board.
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QObject>
+#include <QWidget>
+
+class TPicture : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const QImage &Graphic() const { return FGraphic; }
+    bool IsEmpty() const { return FGraphic.isNull(); }
+    // Replaces the graphic and reports the change.
+    void Assign(const QImage &graphic);
+    void Clear();
+
+signals:
+    void Changed();
+
+private:
+    QImage FGraphic;
+};
+
+// Shows its picture at the picture's own size in device-independent pixels from its top-left
+// corner, so a 200 x 200 card picture fills its 200 x 200 card at every screen density.
+class TImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TImage(QWidget *parent = nullptr);
+
+    TPicture *Picture() const { return FPicture; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TPicture *FPicture;
+};
+
+// A picture that is a button: clicked by the left mouse button like any push button.
+class TPictureButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit TPictureButton(QWidget *parent = nullptr);
+
+    TPicture *Picture() const { return FPicture; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TPicture *FPicture;
+};
+
+// A card of the board. Any mouse button presses it, and the second press of a double-click is a
+// press like the first. The release always belongs to the card that was pressed, wherever the
+// pointer is by then, and leaving the card while the button is held releases nothing: the faces
+// stay visible until the player lets go.
+class TCardButton : public TPictureButton
+{
+    Q_OBJECT
+public:
+    explicit TCardButton(QWidget *parent = nullptr);
+
+    int Tag = 0; // the card's index on the board, 1..20
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};

@@ -1,0 +1,33 @@
+// The sound component: plays a WAV file in the background. Execute returns at once; a missing
+// or unplayable file, or no audio device, is silence and reports nothing; a new cue stops one
+// that is still playing. The audio back-end is a module beside the executable (sound_backend.h),
+// kept out of start-up: it is loaded in the background a moment after the owner window has painted
+// its first frame (while the cues are on), or by the first cue if that comes sooner. Without the
+// module every cue is silent.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class TSoundBackEnd;
+
+class Tplaysound : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Tplaysound(QObject *owner = nullptr);
+    ~Tplaysound() override;
+
+    QString SoundFile; // full path of the file that Execute plays
+
+    void Execute();
+    // Plays through this back-end instead of the module's.
+    void SetBackEnd(std::unique_ptr<TSoundBackEnd> backEnd);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<TSoundBackEnd> FBackEnd;
+};

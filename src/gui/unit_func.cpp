@@ -1,0 +1,62 @@
+#include "unit_func.h"
+
+#include "gemino_error.h"
+#include "card_button.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImageReader>
+
+namespace {
+bool LooksLikeJpeg(const QByteArray &bytes)
+{
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xD8;
+}
+
+QImage DecodeJpeg(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EGeminoError(QStringLiteral("JPEG error: %1").arg(reader.errorString()));
+    return image;
+}
+
+// Every picture decoded so far, by resource name. A deal shows the same back twenty times and the
+// faces come back game after game; the embedded bytes never change during a run, and a QImage
+// shares its pixels, so a picture is decoded once and handed out again at no cost.
+struct TDecodedPicture
+{
+    const void *Origin;
+    qint64 Size;
+    QImage Graphic;
+};
+
+QHash<QString, TDecodedPicture> &DecodedPictures()
+{
+    static QHash<QString, TDecodedPicture> pictures;
+    return pictures;
+}
+} // namespace
+
+void LoadResPicture(TPicture *pic, const QString &res)
+{
+    // The lookup runs every time, so a name that is not (or no longer) there fails as always.
+    TResourceStream stream(QStringLiteral("JPEG"), res);
+    auto &pictures = DecodedPictures();
+    const auto known = pictures.constFind(res);
+    if (known != pictures.cend() && known->Origin == stream.Origin() && known->Size == stream.Size()) {
+        pic->Assign(known->Graphic);
+        return;
+    }
+    if (!LooksLikeJpeg(stream.Bytes()))
+        throw EGeminoError(QStringLiteral("Unknown picture format"));
+    const QImage graphic = DecodeJpeg(stream.Bytes());
+    pictures.insert(res, {stream.Origin(), stream.Size(), graphic});
+    pic->Assign(graphic);
+}

@@ -1,0 +1,238 @@
+#include "unit_geminogame.h"
+
+#include "ui_unit_geminogame.h"
+
+#include "app_paths.h"
+#include "card_button.h"
+#include "form_description.h"
+#include "game_clock.h"
+#include "gemino_application.h"
+#include "gemino_error.h"
+#include "ini_file.h"
+#include "playsound.h"
+#include "settings_store.h"
+#include "statist_rec.h"
+#include "unit_func.h"
+#include "unit_help.h"
+#include "unit_info.h"
+#include "unit_setup.h"
+#include "unit_statist.h"
+#include "unit_statistdlg.h"
+#include "unit_var.h"
+
+#include <QDate>
+#include <QTimer>
+#include <QToolButton>
+
+TForm_Gemino::TForm_Gemino(QWidget *parent, std::optional<std::uint32_t> seed)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TForm_Gemino>()),
+      Timer1(new QTimer(this)),
+      playsound1(new Tplaysound(this))
+{
+    ui->setupUi(this);
+    ApplyFormDescription(this);
+    const std::array<QToolButton *, 6> buttons = {ui->TB_New, ui->TB_Setup, ui->ToolButton6,
+                                                  ui->TB_Info, ui->TB_Help, ui->TB_Close};
+    for (int i = 0; i < 6; ++i)
+        buttons[i]->setIcon(QIcon(QStringLiteral(":/gemino/toolbar_%1.png").arg(i)));
+
+    Timer1->setInterval(1000);
+    Timer1->start();
+
+    connect(Timer1, &QTimer::timeout, this, Handler(this, &TForm_Gemino::Timer1Timer));
+    connect(ui->TB_New, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_NewClick));
+    connect(ui->TB_Setup, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_SetupClick));
+    connect(ui->ToolButton6, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::ToolButton6Click));
+    connect(ui->TB_Info, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_InfoClick));
+    connect(ui->TB_Help, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_HelpClick));
+    connect(ui->TB_Close, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_CloseClick));
+
+    // An error in the creation handler ends it at the failing step; the window is shown anyway.
+    TApplication::Guarded([this, seed] { FormCreate(seed); });
+}
+
+TForm_Gemino::~TForm_Gemino()
+{
+    TApplication::Guarded([this] { FormDestroy(); });
+}
+
+void TForm_Gemino::FormCreate(std::optional<std::uint32_t> seed)
+{
+    setWindowIcon(QApplication::windowIcon());
+    setFixedSize(1012, 860);
+    AppPath = ExecutableDir();
+    IniFileName = GetAppConfigDir() + QStringLiteral("geminogame.ini");
+    try {
+        ReadIniFile();
+    } catch (const EGeminoError &e) {
+        // A settings file that cannot be read is reported; the game starts with the defaults.
+        ApplySettings(TSettings{});
+        TApplication::ShowException(e.Message());
+    }
+    StatistFile = GetAppConfigDir() + QStringLiteral("statistic.dat");
+    GeminoRandom::Randomize(seed);
+    CreateMemImages();
+    Timer1->stop();
+    ResetCounterAndClock();
+}
+
+void TForm_Gemino::FormDestroy()
+{
+    DestroyMemImages();
+    SaveIniFile();
+}
+
+void TForm_Gemino::ReadIniFile()
+{
+    ApplySettings(ReadSettings(TIniFile(IniFileName)));
+}
+
+void TForm_Gemino::SaveIniFile()
+{
+    TIniFile ini(IniFileName);
+    WriteSettings(ini, CurrentSettings());
+    // One atomic write holds the final state of the four writes.
+    ini.UpdateFile();
+}
+
+void TForm_Gemino::CreateMemImages()
+{
+    for (int I = 1; I <= MemCount; ++I) {
+        auto *card = new TCardButton(this);
+        MemImage[I] = card;
+        const int row = (I - 1) / 5;
+        const int column = (I - 1) % 5;
+        card->setGeometry(2 + column * 202, 52 + row * 202, 200, 200);
+        card->Tag = I;
+        FBoard.MemRec[I].Number = 0;
+        FBoard.MemRec[I].FileName.clear();
+        connect(card, &TCardButton::pressed, this, [this, I] {
+            TApplication::Guarded([this, I] { MemImageMouseDown(I); });
+        });
+        connect(card, &TCardButton::released, this, [this, I] {
+            TApplication::Guarded([this, I] { MemImageMouseUp(I); });
+        });
+        card->show();
+    }
+    DealMemImages();
+}
+
+void TForm_Gemino::DestroyMemImages()
+{
+    for (TCardButton *&card : MemImage) {
+        delete card;
+        card = nullptr;
+    }
+}
+
+void TForm_Gemino::DealMemImages()
+{
+    // A card back that does not exist is corrected here, and the corrected value is saved.
+    DeckPage = ValidDeckPage(DeckPage);
+    FBoard.ResetMemImages(DeckPage);
+    FBoard.NumbersMemImages(PicSet);
+}
+
+void TForm_Gemino::LoadMemImage(int I, const QString &res)
+{
+    LoadResPicture(MemImage[I]->Picture(), res);
+}
+
+void TForm_Gemino::ResetCounterAndClock()
+{
+    Counter = 0;
+    ui->Label_Counter->setText(QStringLiteral("0/10"));
+    PlayMin = 0;
+    PlaySec = 0;
+    ui->Label_Time->setText(QStringLiteral("00:00"));
+}
+
+void TForm_Gemino::PlayCue(const QString &fileName)
+{
+    if (!SoundOn)
+        return;
+    playsound1->SoundFile = AppPath + fileName;
+    playsound1->Execute();
+}
+
+void TForm_Gemino::MemImageMouseDown(int I)
+{
+    if (FBoard.MemRec[I].State == TMemState::Found)
+        return;
+    if (!Timer1->isActive())
+        Timer1->start();
+    FBoard.OpenMemImage(I);
+    PlayCue(QStringLiteral("down.wav"));
+}
+
+void TForm_Gemino::MemImageMouseUp(int)
+{
+    if (!FBoard.CheckMemImages(DeckPage))
+        return;
+    Counter = FBoard.FoundPairs();
+    ui->Label_Counter->setText(QStringLiteral("%1/10").arg(Counter));
+    PlayCue(QStringLiteral("set.wav"));
+}
+
+void TForm_Gemino::Timer1Timer()
+{
+    AdvanceClock(PlayMin, PlaySec);
+    ui->Label_Time->setText(ClockText(PlayMin, PlaySec));
+    if (!FBoard.FinalMemImages())
+        return;
+    Timer1->stop();
+    ui->Label_Counter->setText(QStringLiteral("10/10"));
+    PlayCue(QStringLiteral("final.wav"));
+    StoreStatistText(StatistData, TStatistField::Name, LastPlayerName);
+    StoreStatistText(StatistData, TStatistField::Date, DateText(QDate::currentDate()));
+    StoreStatistText(StatistData, TStatistField::Time, ui->Label_Time->text());
+    StoreStatistText(StatistData, TStatistField::Motive, PicSetName(PicSet));
+    ShowStatistDlg();
+}
+
+void TForm_Gemino::TB_NewClick()
+{
+    DealMemImages();
+    ResetCounterAndClock();
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TForm_Gemino::TB_CloseClick()
+{
+    close();
+}
+
+void TForm_Gemino::ToolButton6Click()
+{
+    TForm_Statist Form_Statist(this);
+    Form_Statist.exec();
+}
+
+void TForm_Gemino::ShowStatistDlg()
+{
+    // Saved or cancelled, the game stays over: the dialog's result is not looked at.
+    TForm_StatistDLG Form_StatistDLG(this);
+    Form_StatistDLG.exec();
+}
+
+void TForm_Gemino::TB_SetupClick()
+{
+    TForm_Setup Form_Setup(this);
+    if (Form_Setup.exec() == QDialog::Accepted)
+        TB_NewClick();
+}
+
+void TForm_Gemino::TB_InfoClick()
+{
+    TForm_Info Form_Info(this);
+    Form_Info.exec();
+}
+
+void TForm_Gemino::TB_HelpClick()
+{
+    TForm_Help Form_Help(this);
+    Form_Help.exec();
+}

@@ -1,0 +1,115 @@
+#include "unit_info.h"
+
+#include "ui_unit_info.h"
+
+#include "dialog_frame.h"
+#include "form_description.h"
+#include "gemino_application.h"
+#include "card_button.h"
+#include "gemino_product.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+
+namespace {
+// The emblem is drawn with its bottom-left pixel's colour as the transparent one.
+QImage TransparentEmblem(const QString &path)
+{
+    QImage emblem(path);
+    if (emblem.isNull())
+        return emblem;
+    emblem = emblem.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = emblem.pixel(0, emblem.height() - 1);
+    const QImage keyed = emblem.createMaskFromColor(key, Qt::MaskInColor); // 1 where the key is
+    for (int y = 0; y < emblem.height(); ++y) {
+        for (int x = 0; x < emblem.width(); ++x) {
+            if (keyed.pixelIndex(x, y))
+                emblem.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+    }
+    return emblem;
+}
+} // namespace
+
+TForm_Info::TForm_Info(QWidget *owner)
+    : QDialog(owner), ui(std::make_unique<Ui::TForm_Info>())
+{
+    ui->setupUi(this);
+    ApplyFormDescription(this);
+    SetDialogFrame(this, 353, 321);
+    ui->Image1->Picture()->Assign(TransparentEmblem(QStringLiteral(":/gemino/emblem.bmp")));
+    ui->Label3->setText(QStringLiteral(GEMINO_MAKER_NOTICE));
+    ui->Label_Link->setText(HomePage().toString());
+    // These labels take the size of their text.
+    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label5, ui->Label3, ui->Label_Link})
+        label->adjustSize();
+
+    connect(ui->Button1, &QPushButton::clicked, this, Handler(this, &TForm_Info::Button1Click));
+    ui->Label_Link->installEventFilter(this);
+}
+
+TForm_Info::~TForm_Info() = default;
+
+QUrl TForm_Info::HomePage()
+{
+    return QUrl(QStringLiteral(GEMINO_HOMEPAGE));
+}
+
+void TForm_Info::SetUrlOpener(std::function<void(const QUrl &)> opener)
+{
+    FOpenURL = std::move(opener);
+}
+
+bool TForm_Info::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->Label_Link)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter:
+        Label_LinkMouseEnter();
+        break;
+    case QEvent::Leave:
+        Label_LinkMouseLeave();
+        break;
+    case QEvent::MouseButtonPress:
+        FLinkPressed = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+        break;
+    case QEvent::MouseButtonRelease: {
+        // A click is a press and a release of the left button, both on the label.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool click = FLinkPressed && mouse->button() == Qt::LeftButton
+            && ui->Label_Link->rect().contains(mouse->position().toPoint());
+        FLinkPressed = false;
+        if (click)
+            Label_LinkClick();
+        break;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm_Info::Button1Click()
+{
+    reject();
+}
+
+void TForm_Info::Label_LinkClick()
+{
+    FOpenURL(HomePage());
+}
+
+void TForm_Info::Label_LinkMouseEnter()
+{
+    QFont font = ui->Label_Link->font();
+    font.setUnderline(true);
+    ui->Label_Link->setFont(font);
+}
+
+void TForm_Info::Label_LinkMouseLeave()
+{
+    QFont font = ui->Label_Link->font();
+    font.setUnderline(false);
+    ui->Label_Link->setFont(font);
+}

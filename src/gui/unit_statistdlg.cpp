@@ -1,0 +1,109 @@
+#include "unit_statistdlg.h"
+
+#include "ui_unit_statistdlg.h"
+
+#include "dialog_frame.h"
+#include "form_description.h"
+#include "gemino_application.h"
+#include "statist_file.h"
+#include "statist_rec.h"
+#include "unit_var.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QValidator>
+#include <algorithm>
+
+namespace {
+
+// Keeps a name on one line: line breaks, tabs and other control characters, typed, pasted or
+// dropped, become blanks, so a saved name can never add lines to the settings file.
+class TNameValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (IsLineBreaking(input.at(i)))
+                input[i] = QLatin1Char(' ');
+        }
+        return Acceptable;
+    }
+
+private:
+    static bool IsLineBreaking(QChar c)
+    {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph;
+    }
+};
+
+// The name as it is saved: without leading and trailing blanks and control characters.
+QString StripName(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first).unicode() <= 0x20)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 0x20)
+        --last;
+    return text.mid(first, last - first);
+}
+
+} // namespace
+
+TForm_StatistDLG::TForm_StatistDLG(QWidget *owner)
+    : QDialog(owner), ui(std::make_unique<Ui::TForm_StatistDLG>())
+{
+    ui->setupUi(this);
+    ApplyFormDescription(this);
+    SetDialogFrame(this, 249, 209);
+    ui->Edit_Name->setValidator(new TNameValidator(ui->Edit_Name));
+    FitToText(ui->Label_Name);
+
+    connect(ui->Button_Save, &QPushButton::clicked, this, Handler(this, &TForm_StatistDLG::Button_SaveClick));
+    connect(ui->Button_Cancel, &QPushButton::clicked, this, Handler(this, &TForm_StatistDLG::Button_CancelClick));
+
+    FormCreate();
+}
+
+TForm_StatistDLG::~TForm_StatistDLG() = default;
+
+void TForm_StatistDLG::FormCreate()
+{
+    ui->Label_Time->setText(QStringLiteral("Deine Zeit: ") + StatistText(StatistData, TStatistField::Time));
+    FitToText(ui->Label_Time);
+    // The box shows the last name whole, even one longer than a player may type (edited settings).
+    ui->Edit_Name->setMaxLength(std::max(ui->Edit_Name->maxLength(), int(LastPlayerName.size())));
+    ui->Edit_Name->setText(LastPlayerName);
+}
+
+void TForm_StatistDLG::Button_SaveClick()
+{
+    const QString T = StripName(ui->Edit_Name->text());
+    if (T.isEmpty()) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Gemino Game"),
+                        QStringLiteral("Bitte den Namen angeben!"), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("MessageBox"));
+        box.exec();
+        return;
+    }
+    LastPlayerName = T;
+    StoreStatistText(StatistData, TStatistField::Name, T);
+    // A failed append raises before the modal result is set: the dialog stays open for a retry.
+    SaveStatistData();
+    accept();
+}
+
+void TForm_StatistDLG::Button_CancelClick()
+{
+    reject();
+}
+
+void TForm_StatistDLG::SaveStatistData()
+{
+    AppendStatistRec(StatistFile, StatistData);
+}

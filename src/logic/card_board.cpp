@@ -1,0 +1,124 @@
+#include "card_board.h"
+
+#include <QDateTime>
+
+namespace {
+std::mt19937 &Generator()
+{
+    static std::mt19937 generator;
+    return generator;
+}
+} // namespace
+
+void GeminoRandom::Randomize(std::optional<std::uint32_t> seed)
+{
+    Generator().seed(seed ? *seed : static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch()));
+}
+
+int GeminoRandom::Random(int range)
+{
+    std::uniform_int_distribution<int> dist(0, range - 1);
+    return dist(Generator());
+}
+
+QString PicSetName(qint32 picSet)
+{
+    static const char *const Names[PicSetCount] = {"Fotos", "Cartoons", "Animation", "Formen"};
+    if (picSet < 0 || picSet >= PicSetCount)
+        return {};
+    return QString::fromLatin1(Names[picSet]);
+}
+
+int PicSetOffset(qint32 picSet) { return (picSet >= 0 && picSet < PicSetCount) ? picSet * PairCount : 0; }
+
+qint32 ValidDeckPage(qint32 deckPage) { return (deckPage == 1 || deckPage == 2) ? deckPage : 1; }
+
+TCardBoard::TCardBoard(TMemImageView *view, QObject *parent)
+    : QObject(parent), FView(view)
+{
+}
+
+void TCardBoard::DeckMemImage(int I, qint32 deckPage)
+{
+    FView->LoadMemImage(I, QStringLiteral("DECK_%1").arg(ValidDeckPage(deckPage)));
+}
+
+void TCardBoard::ResetMemImages(qint32 deckPage)
+{
+    FFoundPairs = 0;
+    for (int I = 1; I <= MemCount; ++I) {
+        DeckMemImage(I, deckPage);
+        MemRec[I].State = TMemState::Covered;
+    }
+}
+
+void TCardBoard::NumbersMemImages(qint32 picSet)
+{
+    for (int I = 1; I <= MemCount; ++I)
+        MemRec[I].Number = 0;
+    const int offset = PicSetOffset(picSet);
+    for (int P = 1; P <= PairCount; ++P) {
+        for (int copy = 0; copy < 2; ++copy) {
+            int N;
+            do {
+                N = GeminoRandom::Random(MemCount) + 1;
+            } while (MemRec[N].Number != 0);
+            MemRec[N].Number = P;
+            MemRec[N].FileName = QStringLiteral("PIC_%1").arg(P + offset);
+        }
+    }
+}
+
+bool TCardBoard::OpenMemImage(int I)
+{
+    TMemRec &rec = MemRec[I];
+    if (rec.State == TMemState::Found)
+        return false;
+    if (rec.State == TMemState::Covered) {
+        FView->LoadMemImage(I, rec.FileName);
+        rec.State = TMemState::Open;
+        emit cardOpened(I);
+    }
+    return true;
+}
+
+bool TCardBoard::CheckMemImages(qint32 deckPage)
+{
+    int P1 = 0;
+    int P2 = 0;
+    for (int I = 1; I <= MemCount && P2 == 0; ++I) {
+        if (MemRec[I].State != TMemState::Open)
+            continue;
+        if (P1 == 0)
+            P1 = I;
+        else
+            P2 = I;
+    }
+    if (P2 == 0)
+        return false;
+    const bool result = MemRec[P1].Number == MemRec[P2].Number;
+    if (result) {
+        MemRec[P1].State = TMemState::Found;
+        MemRec[P2].State = TMemState::Found;
+        ++FFoundPairs;
+        emit pairFound(P1, P2);
+        if (FinalMemImages())
+            emit boardFinished();
+    } else {
+        DeckMemImage(P1, deckPage);
+        DeckMemImage(P2, deckPage);
+        MemRec[P1].State = TMemState::Covered;
+        MemRec[P2].State = TMemState::Covered;
+        emit pairMissed(P1, P2);
+    }
+    return result;
+}
+
+bool TCardBoard::FinalMemImages() const
+{
+    for (int I = 1; I <= MemCount; ++I) {
+        if (MemRec[I].State != TMemState::Found)
+            return false;
+    }
+    return true;
+}

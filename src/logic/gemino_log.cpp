@@ -1,0 +1,3 @@
+#include "gemino_log.h"
+
+Q_LOGGING_CATEGORY(lcGemino, "gemino")
