@@ -71,14 +71,14 @@ void TForm_Gemino::FormCreate()
     IniFileName = GetAppConfigDir() + QStringLiteral("geminogame.ini");
     try {
         ReadIniFile();
-    } catch (const EGeminoError &e) {
-        // A settings file that cannot be read is reported; the game starts with the defaults.
+    } catch (...) {
+        // Whatever stops the settings being read (out of memory too) is reported; the game starts with the defaults.
         const TSettings defaults;
         PicSet = defaults.PicSet;
         DeckPage = defaults.DeckPage;
         SoundOn = defaults.SoundOn;
         LastPlayerName = defaults.Player;
-        TApplication::ShowException(e.Message());
+        TApplication::HandleException(std::current_exception());
     }
     StatistFile = GetAppConfigDir() + QStringLiteral("statistic.dat");
     GeminoRandom::Randomize();
