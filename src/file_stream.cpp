@@ -91,7 +91,7 @@ qint64 TFileStream::Size() const { return FFile.size(); }
 void TFileStream::Seek(qint64 pos)
 {
     if (!FFile.seek(pos))
-        throw EGeminoError(FileErrors::StreamRead());
+        throw EGeminoError(FileErrors::StreamWrite());
 }
 
 void TFileStream::ReadBuffer(char *buffer, qint64 count)

@@ -32,6 +32,7 @@ public:
     TFileStream &operator=(const TFileStream &) = delete;
 
     qint64 Size() const;
+    // Positions the next write; raises "Stream write error" when that fails.
     void Seek(qint64 pos);
     // Reads exactly count bytes or raises "Stream read error".
     void ReadBuffer(char *buffer, qint64 count);
