@@ -331,20 +331,26 @@ private slots:
         QCOMPARE(ReadBytes(Path("blocker")), QByteArray("x"));
     }
 
-    // The disk fills up during the save: nothing at all fits, or the new file only in part.
+    // The disk fills up during the save: nothing at all fits, or the new file only in part. A
+    // small file is the case a buffered write misses: its one write only fails at the flush.
     void failedWriteRaisesStreamWriteErrorAndKeepsOldFile_data()
     {
         QTest::addColumn<qint64>("limit");
-        QTest::newRow("no byte fits") << qint64(0);
-        QTest::newRow("half the file fits") << qint64(8 * 1024);
+        QTest::addColumn<int>("noteSize");
+        QTest::newRow("small file, no byte fits") << qint64(0) << 0;
+        QTest::newRow("small file, ten bytes fit") << qint64(10) << 0;
+        QTest::newRow("16 KiB file, no byte fits") << qint64(0) << 16 * 1024;
+        QTest::newRow("16 KiB file, half fits") << qint64(8 * 1024) << 16 * 1024;
     }
     void failedWriteRaisesStreamWriteErrorAndKeepsOldFile()
     {
         QFETCH(qint64, limit);
+        QFETCH(int, noteSize);
         const QByteArray old = "[SETUP]\r\nPicSet=2\r\n";
         TIniFile ini = Open(old);
         WriteSettings(ini, 3, 2, false, "Anna");
-        ini.WriteString("Notes", "Long", QString(16 * 1024, QLatin1Char('n')));
+        if (noteSize > 0)
+            ini.WriteString("Notes", "Long", QString(noteSize, QLatin1Char('n')));
         QCOMPARE(RaisedUnderFileSizeLimit(limit, [&] { ini.UpdateFile(); }), QString("Stream write error"));
         QCOMPARE(ReadBytes(Path()), old);
         QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
