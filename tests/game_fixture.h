@@ -11,20 +11,39 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
-// Notes the name of every cue file that reaches the audio back-end.
+// Notes the name of every cue file that reaches the audio back-end, and hands it on to the real
+// back-end when there is one.
 class TCueRecorder : public TSoundBackEnd
 {
 public:
-    explicit TCueRecorder(QStringList *cues) : FCues(cues) {}
-    void Play(const QString &file) override { *FCues << QFileInfo(file).fileName(); }
+    explicit TCueRecorder(QStringList *cues, std::unique_ptr<TSoundBackEnd> next = nullptr)
+        : FCues(cues), FNext(std::move(next))
+    {
+    }
+    void Play(const QString &file) override
+    {
+        *FCues << QFileInfo(file).fileName();
+        if (FNext)
+            FNext->Play(file);
+    }
 
 private:
     QStringList *FCues;
+    std::unique_ptr<TSoundBackEnd> FNext;
 };
+
+// A back-end of the real audio module beside the test, or null when it cannot be loaded.
+inline std::unique_ptr<TSoundBackEnd> RealSoundBackEnd()
+{
+    QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(SoundModuleFile));
+    const auto create = reinterpret_cast<TCreateSoundBackEnd>(module.resolve(SoundModuleEntry));
+    return std::unique_ptr<TSoundBackEnd>(create ? create() : nullptr);
+}
 
 class TGameFixture
 {

@@ -1,12 +1,13 @@
-// Faults a player may meet on disk, each checked for what the player is told and what is left on
-// disk: a settings save killed midway, a full disk and unreadable settings at the window, a
-// configuration directory that cannot be made, damaged settings files read and rewritten by the
-// window, and damaged statistics files in the list.
-#include "file_stream.h"
+// Faults a player may meet on disk, made real and each checked for what the player is told and
+// what is left on disk: a settings save killed midway, a full disk (a small tmpfs) and unreadable,
+// oversized or special settings files at the window, a configuration directory that cannot be
+// made or is read-only, damaged settings files read and rewritten by the window, damaged
+// statistics files in the list, and cue files that cannot be played.
 #include "game_fixture.h"
 #include "gemino_application.h"
 #include "ini_file.h"
 #include "modal_answer.h"
+#include "real_faults.h"
 #include "settings_store.h"
 #include "statist_list.h"
 #include "statist_rec.h"
@@ -18,7 +19,10 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -157,22 +161,27 @@ private slots:
     void init()
     {
         ResetGlobals();
-        FileFaults::WriteBudget = -1;
-            }
+    }
     void cleanup()
     {
-        FileFaults::WriteBudget = -1;
-            QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void settingsSaveKilledLeavesOldOrNewFile();
+    void diskFullAtExitKeepsPreviousSettings_data();
     void diskFullAtExitKeepsPreviousSettings();
     void settingsWithoutReadPermissionReportedAndKept();
+    void unusableSettingsFileStartsAFullGameAndIsKept_data();
+    void unusableSettingsFileStartsAFullGameAndIsKept();
+    void readOnlyConfigDirWithWritableFileStillSaves();
+    void playerNameBytesSurviveARun();
     void configDirThatCannotBeCreatedReportedAtExit();
     void damagedSettingsReadAsDefaultsAndRewritten_data();
     void damagedSettingsReadAsDefaultsAndRewritten();
     void damagedStatisticsListedWithoutHarm_data();
     void damagedStatisticsListedWithoutHarm();
+    void unplayableCueIsSilentAndNeverBlocks_data();
+    void unplayableCueIsSilentAndNeverBlocks();
 
 private:
 };
@@ -210,16 +219,32 @@ void TestFaults::settingsSaveKilledLeavesOldOrNewFile()
     }
 }
 
+void TestFaults::diskFullAtExitKeepsPreviousSettings_data()
+{
+    QTest::addColumn<QByteArray>("previous");
+    QTest::addColumn<int>("pagesLeft");
+    const QByteArray small = "[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Anna\r\n";
+    QByteArray large = small + "\r\n[Notes]\r\n";
+    for (int i = 0; i < 9; ++i)
+        large += "Note" + QByteArray::number(i) + '=' + QByteArray(1000, char('a' + i)) + "\r\n";
+    QTest::newRow("no space left") << small << 0;
+    QTest::newRow("one page left for a three-page file") << large << 1;
+}
+
 void TestFaults::diskFullAtExitKeepsPreviousSettings()
 {
+    QFETCH(QByteArray, previous);
+    QFETCH(int, pagesLeft);
     TGameFixture f;
-    const QByteArray previous = "[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Anna\r\n";
+    TSmallTmpfs disk(f.ConfigHome.path(), 16);
+    if (!disk.Mounted())
+        QSKIP("a tmpfs can only be mounted as root; tst_inifile fills the disk with a file size limit");
     f.WriteIni(previous);
     f.Create();
     // Changes of this run that the full disk will cost.
     PicSet = 3;
     LastPlayerName = QStringLiteral("Bernd");
-    FileFaults::WriteBudget = 0;
+    QVERIFY(disk.FillUp(pagesLeft));
     TBoxSeen box;
     f.Window.reset();
     QVERIFY(box.Answered());
@@ -263,6 +288,103 @@ void TestFaults::settingsWithoutReadPermissionReportedAndKept()
     QCOMPARE(QFileInfo(f.IniPath()).permissions() & modeBits, QFile::WriteOwner);
 }
 
+// A settings file that cannot be read as one: reported, the game starts with a full board and
+// both file paths, "Neu" deals, and the file is left as it was at exit.
+void TestFaults::unusableSettingsFileStartsAFullGameAndIsKept_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("link to a character device") << QStringLiteral("device link");
+    QTest::newRow("sparse file of 64 GiB") << QStringLiteral("64 GiB");
+}
+
+void TestFaults::unusableSettingsFileStartsAFullGameAndIsKept()
+{
+    QFETCH(QString, fault);
+    TGameFixture f;
+    QVERIFY(QDir().mkpath(f.ConfigDir()));
+    const QString node = f.ConfigHome.filePath(QStringLiteral("node"));
+    if (fault == QLatin1String("fifo")) {
+        QVERIFY(MakeSpecialNode(TSpecialNode::Fifo, f.IniPath()));
+    } else if (fault == QLatin1String("device link")) {
+        if (!MakeSpecialNode(TSpecialNode::CharDevice, node))
+            QSKIP("only root makes device nodes; the FIFO row stands in");
+        QVERIFY(QFile::link(node, f.IniPath()));
+    } else {
+        f.WriteIni("[SETUP]\r\nPicSet=2\r\n");
+        QVERIFY(QFile::resize(f.IniPath(), qint64(64) << 30));
+    }
+    const mode_t type = NodeType(f.IniPath());
+    const QString unableToOpen = QStringLiteral("Unable to open file \"%1\".\n\n").arg(f.IniPath());
+
+    TBoxSeen atStart;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(atStart.Answered());
+    QVERIFY2(atStart.Text().startsWith(unableToOpen), qPrintable(atStart.Text()));
+    VerifyDefaultBoard(w);
+    QCOMPARE(IniFileName, f.IniPath());
+    QCOMPARE(StatistFile, f.ConfigDir() + QStringLiteral("statistic.dat"));
+    QTest::mouseClick(Child<QToolButton>(w, "TB_New"), Qt::LeftButton);
+    for (int I = 1; I <= MemCount; ++I)
+        QVERIFY(w->Board().MemRec[I].Number >= 1 && w->Board().MemRec[I].Number <= 10);
+    VerifyDefaultBoard(w);
+    if (QTest::currentTestFailed())
+        return;
+
+    TBoxSeen atExit;
+    f.Window.reset();
+    QVERIFY(atExit.Answered());
+    QVERIFY2(atExit.Text().startsWith(unableToOpen), qPrintable(atExit.Text()));
+    QCOMPARE(NodeType(f.IniPath()), type);
+    if (fault == QLatin1String("device link"))
+        QCOMPARE(NodeType(node), mode_t(S_IFCHR));
+    if (fault == QLatin1String("64 GiB"))
+        QCOMPARE(QFileInfo(f.IniPath()).size(), qint64(64) << 30);
+}
+
+// The directory takes no temporary file, but the file itself is writable: it is rewritten in
+// place, shorter than before, with no tail of the old content left.
+void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
+{
+    TGameFixture f;
+    f.WriteIni("[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Annabella Maria\r\n");
+    QVERIFY(QFile::setPermissions(f.IniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                   | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    OpenForEveryone(f.ConfigHome.path());
+    QVERIFY(QFile::setPermissions(f.ConfigDir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    {
+        TUnprivileged unprivileged;
+        if (!unprivileged.Active())
+            QSKIP("cannot leave root here, so directory permissions cannot be tested");
+        f.Create();
+        PicSet = 3;
+        LastPlayerName = QStringLiteral("Anna");
+        TBoxSeen box(TBoxSeen::NoBoxExpected);
+        f.Window.reset();
+        box.Settle();
+        QVERIFY2(!box.Answered(), qPrintable(box.Text()));
+    }
+    QCOMPARE(ReadAll(f.IniPath()),
+             QByteArray("[SETUP]\r\nPicSet=3\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Anna\r\n"));
+    QCOMPARE(QDir(f.ConfigDir()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{QStringLiteral("geminogame.ini")});
+}
+
+// A name written by some other tool in another encoding comes back byte for byte after a run.
+void TestFaults::playerNameBytesSurviveARun()
+{
+    TGameFixture f;
+    const QByteArray stored = "[SETUP]\r\nPicSet=0\r\nDeckPage=1\r\nSoundOn=1\r\n\r\n[STATE]\r\nPlayer=J\xF6rg \xC3\xA4\x80\r\n";
+    f.WriteIni(stored);
+    TBoxSeen box(TBoxSeen::NoBoxExpected);
+    f.Create();
+    f.Window.reset();
+    box.Settle();
+    QVERIFY2(!box.Answered(), qPrintable(box.Text()));
+    QCOMPARE(ReadAll(f.IniPath()), stored);
+}
+
 void TestFaults::configDirThatCannotBeCreatedReportedAtExit()
 {
     TGameFixture f;
@@ -292,7 +414,7 @@ void TestFaults::damagedSettingsReadAsDefaultsAndRewritten_data()
     const QByteArray fresh = "[SETUP]\r\nPicSet=0\r\nDeckPage=1\r\nSoundOn=1\r\n\r\n[STATE]\r\nPlayer=\r\n";
     QTest::newRow("garbage") << Garbage(64 * 1024, 7) << QByteArray();
     QTest::newRow("NUL bytes") << QByteArray(4096, '\0') << fresh;
-    QTest::newRow("one 10 MB line") << QByteArray(10 * 1024 * 1024, 'x') << fresh;
+    QTest::newRow("one 1 MB line, just under the size limit") << QByteArray(1000 * 1000, 'x') << fresh;
     QTest::newRow("only a BOM") << QByteArray("\xEF\xBB\xBF") << "\xEF\xBB\xBF" + fresh;
 }
 
@@ -390,6 +512,58 @@ void TestFaults::damagedStatisticsListedWithoutHarm()
 
     QCOMPARE(ReadAll(StatistFile), content);
     QCOMPARE(QFileInfo(StatistFile).lastModified(), modified);
+}
+
+void TestFaults::unplayableCueIsSilentAndNeverBlocks_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QFile real(QStringLiteral(GEMINO_SOURCE_DIR "/resources/sounds/set.wav"));
+    QVERIFY(real.open(QIODevice::ReadOnly));
+    const QByteArray wave = real.readAll();
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("cut in its samples") << wave.first(wave.size() / 2);
+    QTest::newRow("cut in its header") << wave.first(30);
+    QTest::newRow("no samples") << wave.first(40) + QByteArray(4, '\0');
+    QTest::newRow("garbage") << Garbage(4096, 3);
+}
+
+// An unplayable "set.wav" beside a good "down.wav", through the real audio module: the match is
+// silent, the presses after it return at once, and the fault is noted once.
+void TestFaults::unplayableCueIsSilentAndNeverBlocks()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir cues;
+    QVERIFY(QFile::copy(QStringLiteral(GEMINO_SOURCE_DIR "/resources/sounds/down.wav"),
+                        cues.filePath(QStringLiteral("down.wav"))));
+    WriteAll(cues.filePath(QStringLiteral("set.wav")), content);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    std::unique_ptr<TSoundBackEnd> real = RealSoundBackEnd();
+    QVERIFY2(real, "the audio module beside the test was not loaded");
+    w->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&f.Cues, std::move(real)));
+    SoundOn = true;
+    AppPath = cues.path() + QLatin1Char('/');
+    const QRegularExpression note(QStringLiteral("set\\.wav.*stays silent"));
+
+    QTest::ignoreMessage(QtWarningMsg, note);
+    f.Turn(1);
+    f.Turn(f.PartnerOf(1));
+    QTest::qWait(300); // time for the audio module to take in whatever reached it
+    QTest::failOnWarning(note);
+    int next = 2;
+    while (w->Board().MemRec[next].State != TMemState::Covered)
+        ++next;
+    // Queued, so that a press that hangs leaves the check below unanswered.
+    bool returned = false;
+    QTimer::singleShot(0, w, [&] {
+        f.Turn(next);
+        f.Turn(f.PartnerOf(next));
+        returned = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 2000);
+    // Every press played its cue; the unplayable one never reached the audio module.
+    QCOMPARE(f.Cues.count(QStringLiteral("down.wav")), 4);
+    QCOMPARE(f.Cues.count(QStringLiteral("set.wav")), 0);
 }
 
 int main(int argc, char **argv)

@@ -1,8 +1,10 @@
 // Tests of the INI accessor: lookup and conversion rules, the normalised rewrite, the exact
-// bytes of a fresh settings file, file errors, and hostile file contents.
-#include "file_stream.h"
+// bytes of a fresh settings file, file errors made real (a file size limit, FIFOs, sockets and
+// devices, an oversized file), and hostile file contents.
+#include "app_paths.h"
 #include "gemino_error.h"
 #include "ini_file.h"
+#include "real_faults.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,8 @@ void WriteSettings(TIniFile &ini, qint32 picSet, qint32 deckPage, bool soundOn, 
 
 } // namespace
 
+Q_DECLARE_METATYPE(TSpecialNode)
+
 class TestIniFile : public QObject
 {
     Q_OBJECT
@@ -78,11 +82,9 @@ private:
 private slots:
     void init()
     {
-        FileFaults::WriteBudget = -1;
         FDir = std::make_unique<QTemporaryDir>();
         QVERIFY(FDir->isValid());
     }
-    void cleanup() { FileFaults::WriteBudget = -1; }
 
     void readInteger_data()
     {
@@ -329,15 +331,135 @@ private slots:
         QCOMPARE(ReadBytes(Path("blocker")), QByteArray("x"));
     }
 
-    void fullDiskRaisesStreamWriteErrorAndKeepsOldFile()
+    // The disk fills up during the save: nothing at all fits, or the new file only in part. A
+    // small file is the case a buffered write misses: its one write only fails at the flush.
+    void failedWriteRaisesStreamWriteErrorAndKeepsOldFile_data()
     {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("noteSize");
+        QTest::newRow("small file, no byte fits") << qint64(0) << 0;
+        QTest::newRow("small file, ten bytes fit") << qint64(10) << 0;
+        QTest::newRow("16 KiB file, no byte fits") << qint64(0) << 16 * 1024;
+        QTest::newRow("16 KiB file, half fits") << qint64(8 * 1024) << 16 * 1024;
+    }
+    void failedWriteRaisesStreamWriteErrorAndKeepsOldFile()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(int, noteSize);
         const QByteArray old = "[SETUP]\r\nPicSet=2\r\n";
         TIniFile ini = Open(old);
         WriteSettings(ini, 3, 2, false, "Anna");
-        FileFaults::WriteBudget = 0;
-        QCOMPARE(RaisedMessage([&] { ini.UpdateFile(); }), QString("Stream write error"));
+        if (noteSize > 0)
+            ini.WriteString("Notes", "Long", QString(noteSize, QLatin1Char('n')));
+        QCOMPARE(RaisedUnderFileSizeLimit(limit, [&] { ini.UpdateFile(); }), QString("Stream write error"));
         QCOMPARE(ReadBytes(Path()), old);
         QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
+        // The same save without the limit goes through.
+        ini.UpdateFile();
+        QCOMPARE(ReadBytes(Path()), ini.Serialized());
+    }
+
+    // Something other than a regular file, directly or through a link, is neither waited on nor
+    // read nor replaced: a blocking open of a FIFO would never return.
+    void specialFileIsNeitherReadNorReplaced_data()
+    {
+        QTest::addColumn<TSpecialNode>("kind");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("FIFO") << TSpecialNode::Fifo << false;
+        QTest::newRow("link to a FIFO") << TSpecialNode::Fifo << true;
+        QTest::newRow("socket") << TSpecialNode::Socket << false;
+        QTest::newRow("character device") << TSpecialNode::CharDevice << false;
+        QTest::newRow("link to a character device") << TSpecialNode::CharDevice << true;
+    }
+    void specialFileIsNeitherReadNorReplaced()
+    {
+        QFETCH(TSpecialNode, kind);
+        QFETCH(bool, throughLink);
+        const QString path = Path();
+        TIniFile ini(path); // read while no file was there
+        WriteSettings(ini, 3, 2, false, "Anna");
+        const QString node = throughLink ? Path("node") : path;
+        if (!MakeSpecialNode(kind, node))
+            QSKIP("only root makes device nodes");
+        if (throughLink)
+            QVERIFY(QFile::link(node, path));
+        const mode_t type = NodeType(node);
+
+        QCOMPARE(RaisedMessage([&] { TIniFile reader(path); }), QString("Unable to open file \"%1\"").arg(path));
+        QCOMPARE(RaisedMessage([&] { ini.UpdateFile(); }), QString("Unable to create file \"%1\"").arg(path));
+        QCOMPARE(NodeType(node), type);
+        QCOMPARE(NodeType(path), throughLink ? mode_t(S_IFLNK) : type);
+    }
+
+    void linkToRegularFileKeepsLinkAndUpdatesTarget()
+    {
+        WriteBytes(Path("real.ini"), "[SETUP]\r\nPicSet=2\r\n");
+        QVERIFY(QFile::link(Path("real.ini"), Path()));
+        TIniFile ini(Path());
+        QCOMPARE(ini.ReadInteger("SETUP", "PicSet", 0), 2);
+        WriteSettings(ini, 3, 2, false, "Anna");
+        ini.UpdateFile();
+        QCOMPARE(NodeType(Path()), mode_t(S_IFLNK));
+        QCOMPARE(ReadBytes(Path("real.ini")), ini.Serialized());
+    }
+
+    // A real settings file is under 1 KB; one past 1 MiB is not read (a sparse 64 GiB file
+    // would otherwise be read whole) and so is left for the player to look at.
+    void oversizedFileIsNotRead_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("1 MiB") << qint64(1024 * 1024) << true;
+        QTest::newRow("1 MiB and a byte") << qint64(1024 * 1024 + 1) << false;
+        QTest::newRow("64 GiB, sparse") << (qint64(64) << 30) << false;
+    }
+    void oversizedFileIsNotRead()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, readable);
+        WriteBytes(Path(), "[SETUP]\r\nPicSet=2\r\n;");
+        QVERIFY(QFile::resize(Path(), size));
+        const QString message = RaisedMessage([&] {
+            const TIniFile ini(Path());
+            QCOMPARE(ini.ReadInteger("SETUP", "PicSet", 0), 2);
+        });
+        QCOMPARE(message, readable ? QString() : QString("Unable to open file \"%1\"").arg(Path()));
+        QCOMPARE(QFileInfo(Path()).size(), size);
+    }
+
+    // A name the game did not write (another tool, another encoding) comes back byte for byte.
+    void bytesThatAreNotUtf8SurviveASave_data()
+    {
+        QTest::addColumn<QByteArray>("player");
+        QTest::newRow("Latin-1 umlaut") << QByteArray("J\xF6rg");
+        QTest::newRow("cut UTF-8 character") << QByteArray("J\xC3");
+        QTest::newRow("UTF-8 and stray bytes") << QByteArray("J\xC3\xB6rg \x80\xFF\xFE");
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xB2\x80");
+    }
+    void bytesThatAreNotUtf8SurviveASave()
+    {
+        QFETCH(QByteArray, player);
+        const QByteArray stored = "[STATE]\r\nPlayer=" + player + "\r\n";
+        TIniFile ini = Open(stored);
+        const QString name = ini.ReadString("STATE", "Player", "");
+        QVERIFY(!name.isEmpty());
+        TIniFile fresh(Path("other.ini"));
+        fresh.WriteString("STATE", "Player", name);
+        fresh.UpdateFile();
+        QCOMPARE(ReadBytes(Path("other.ini")), stored);
+    }
+
+    void relativeConfigHomeIsIgnored()
+    {
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        const QString app = QCoreApplication::applicationName() + '/';
+        qputenv("XDG_CONFIG_HOME", "relative/config");
+        const QString withRelative = GetAppConfigDir();
+        qputenv("XDG_CONFIG_HOME", FDir->path().toUtf8());
+        const QString withAbsolute = GetAppConfigDir();
+        qputenv("XDG_CONFIG_HOME", saved);
+        QCOMPARE(withRelative, QDir::homePath() + "/.config/" + app);
+        QCOMPARE(withAbsolute, FDir->path() + '/' + app);
     }
 
     // Unusable contents read as defaults, and a save after them gives a readable file.
@@ -354,10 +476,11 @@ private slots:
         QTest::newRow("NUL bytes only") << QByteArray(4096, '\0');
         QTest::newRow("NUL inside values") << Bytes("[SETUP]\nPicSet=1\0002\nDeckPage=\0\nSoundOn=\0\n");
         QTest::newRow("only a BOM") << QByteArray("\xEF\xBB\xBF");
-        QTest::newRow("10 MB line without breaks") << QByteArray(10 * 1024 * 1024, 'x');
-        QTest::newRow("10 MB number") << "[SETUP]\r\nPicSet=" + QByteArray(10 * 1024 * 1024, '9');
-        QTest::newRow("10 MB section name") << "[" + QByteArray(10 * 1024 * 1024, 'S') + "]\r\nPicSet=5";
-        QTest::newRow("many empty sections") << QByteArray("[SETUP]\n=\n").repeated(100000).prepend("[A]\n[SETUP]\nSoundOn=\n");
+        // Just under the size limit of a settings file.
+        QTest::newRow("1 MB line without breaks") << QByteArray(1000 * 1000, 'x');
+        QTest::newRow("1 MB number") << "[SETUP]\r\nPicSet=" + QByteArray(1000 * 1000, '9');
+        QTest::newRow("1 MB section name") << "[" + QByteArray(1000 * 1000, 'S') + "]\r\nPicSet=5";
+        QTest::newRow("many empty sections") << QByteArray("[SETUP]\n=\n").repeated(50000).prepend("[A]\n[SETUP]\nSoundOn=\n");
         QTest::newRow("brackets and separators") << QByteArray("[\n]\n=\n[\n;\n[SETUP\nSETUP]\n[SETUP]]\n==\n");
     }
     void hostileContents()

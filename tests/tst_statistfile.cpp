@@ -1,7 +1,7 @@
 // The statistics record and file: byte layout, UTF-8 cuts, append, listing, deletion and the
-// file errors the player sees.
-#include "file_stream.h"
+// file errors the player sees, with the faults made real (a file size limit, FIFOs and devices).
 #include "gemino_error.h"
+#include "real_faults.h"
 #include "statist_file.h"
 #include "statist_rec.h"
 #include "test_support.h"
@@ -97,12 +97,13 @@ const auto ReadOnlyDir = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
     | QFile::ReadOther | QFile::ExeOther;
 const auto ReadOnlyFile = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
 
-enum class TAppendFault { DirectoryIsAFile, FileNameIsADirectory, ReadOnlyFile, DiskFull };
+enum class TAppendFault { DirectoryIsAFile, FileNameIsADirectory, ReadOnlyFile, DiskFull, DiskFullMidRecord };
 
 } // namespace
 
 Q_DECLARE_METATYPE(TStatistField)
 Q_DECLARE_METATYPE(TAppendFault)
+Q_DECLARE_METATYPE(TSpecialNode)
 
 class TestStatistFile : public QObject
 {
@@ -117,7 +118,6 @@ private slots:
     void init()
     {
         ResetGlobals();
-        FileFaults::WriteBudget = -1;
         QVERIFY(FDir.isValid());
         // Unprivileged steps must reach the files below.
         QVERIFY(QFile::setPermissions(FDir.path(), OpenDir));
@@ -126,8 +126,6 @@ private slots:
         QVERIFY(QFile::setPermissions(caseDir, OpenDir));
         FFile = caseDir + QStringLiteral("/statistic.dat");
     }
-
-    void cleanup() { FileFaults::WriteBudget = -1; }
 
     void recordHasExactBytes()
     {
@@ -391,6 +389,7 @@ private slots:
         QTest::newRow("file name is a directory") << TAppendFault::FileNameIsADirectory;
         QTest::newRow("read-only file") << TAppendFault::ReadOnlyFile;
         QTest::newRow("disk full") << TAppendFault::DiskFull;
+        QTest::newRow("disk full within the record") << TAppendFault::DiskFullMidRecord;
     }
 
     void appendFailureIsReported()
@@ -416,8 +415,8 @@ private slots:
             expected = FileErrors::UnableToOpen(FFile);
             break;
         case TAppendFault::DiskFull:
+        case TAppendFault::DiskFullMidRecord:
             WriteAll(FFile, before);
-            FileFaults::WriteBudget = 0;
             expected = FileErrors::StreamWrite();
             break;
         }
@@ -425,7 +424,10 @@ private slots:
              QStringLiteral("Fotos"));
 
         QString message;
-        {
+        if (fault == TAppendFault::DiskFull || fault == TAppendFault::DiskFullMidRecord) {
+            const qint64 limit = before.size() + (fault == TAppendFault::DiskFull ? 0 : 20);
+            message = RaisedUnderFileSizeLimit(limit, [&] { AppendStatistRec(fileName, StatistData); });
+        } else {
             std::optional<TUnprivileged> unprivileged;
             if (fault == TAppendFault::ReadOnlyFile && !unprivileged.emplace().Active())
                 QSKIP("cannot leave root here, so file permissions cannot be tested");
@@ -440,8 +442,51 @@ private slots:
             QCOMPARE(ReadAll(FDir.filePath(QStringLiteral("blocker"))), before);
         else if (fault == TAppendFault::FileNameIsADirectory)
             QVERIFY(QFileInfo(FFile).isDir());
+        else if (fault == TAppendFault::DiskFullMidRecord)
+            QCOMPARE(ReadAll(FFile), before + Bytes(StatistData).first(20)); // a partial record at most
         else
             QCOMPARE(ReadAll(FFile), before);
+        if (fault == TAppendFault::DiskFullMidRecord) {
+            // Once there is room again the next save replaces the partial record.
+            AppendStatistRec(FFile, StatistData);
+            QCOMPARE(ReadAll(FFile), before + Bytes(StatistData));
+        }
+    }
+
+    // A FIFO or device in the file's place, directly or through a link, is reported at once; a
+    // blocking open would hang the list or the save for ever.
+    void specialFileIsNeitherListedNorAppended_data()
+    {
+        QTest::addColumn<TSpecialNode>("kind");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("FIFO") << TSpecialNode::Fifo << false;
+        QTest::newRow("link to a FIFO") << TSpecialNode::Fifo << true;
+        QTest::newRow("link to a character device") << TSpecialNode::CharDevice << true;
+    }
+    void specialFileIsNeitherListedNorAppended()
+    {
+        QFETCH(TSpecialNode, kind);
+        QFETCH(bool, throughLink);
+        const QString node = throughLink ? FFile + QStringLiteral(".node") : FFile;
+        if (!MakeSpecialNode(kind, node))
+            QSKIP("only root makes device nodes");
+        if (throughLink)
+            QVERIFY(QFile::link(node, FFile));
+        const mode_t type = NodeType(node);
+
+        const TListing listing = List(FFile);
+        QCOMPARE(listing.Names, QStringList());
+        QCOMPARE(listing.Error, FileErrors::UnableToOpen(FFile));
+        Fill(StatistData, QStringLiteral("Anna"), QStringLiteral("08.08.2024"), QStringLiteral("04:04"),
+             QStringLiteral("Fotos"));
+        QString message;
+        try {
+            AppendStatistRec(FFile, StatistData);
+        } catch (const EGeminoError &e) {
+            message = e.Message();
+        }
+        QCOMPARE(message, FileErrors::UnableToCreate(FFile));
+        QCOMPARE(NodeType(node), type);
     }
 
     // A reader that knows only the documented layout sees exactly what was saved.

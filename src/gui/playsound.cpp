@@ -6,12 +6,98 @@
 #include "unit_var.h"
 
 #include <QEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QLibrary>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtEndian>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Qt Multimedia loads a cue whole into memory; the game's longest is under 200 KB.
+constexpr qint64 MaxCueSize = 16 * 1024 * 1024;
+// Chunks looked at before the "data" chunk must have turned up.
+constexpr int MaxChunks = 64;
+
+bool ReadAt(int fd, char *buffer, qint64 count, qint64 pos)
+{
+    return pread(fd, buffer, size_t(count), off_t(pos)) == count;
+}
+
+// A "fmt " chunk of a sample format that Qt Multimedia plays: integer PCM of 8, 16 or 32 bits or
+// 32-bit float, one or two channels, a sample rate, and a frame size that fits them.
+bool IsPlayableFormat(const char *fmt)
+{
+    const quint16 tag = qFromLittleEndian<quint16>(fmt);
+    const quint16 channels = qFromLittleEndian<quint16>(fmt + 2);
+    const quint32 rate = qFromLittleEndian<quint32>(fmt + 4);
+    const quint16 blockAlign = qFromLittleEndian<quint16>(fmt + 12);
+    const quint16 bits = qFromLittleEndian<quint16>(fmt + 14);
+    const bool sampleOk = (tag == 1 && (bits == 8 || bits == 16 || bits == 32)) || (tag == 3 && bits == 32);
+    return sampleOk && (channels == 1 || channels == 2) && rate > 0 && rate <= 384000
+        && blockAlign == channels * bits / 8;
+}
+
+// Walks the RIFF chunks of an open regular file of the given size: a playable "fmt " chunk, then a
+// "data" chunk of at least one frame that lies wholly inside the file.
+bool HasPlayableWaveChunks(int fd, qint64 size)
+{
+    char header[12];
+    if (!ReadAt(fd, header, 12, 0) || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+        return false;
+    quint16 frameSize = 0; // 0 until a playable "fmt " chunk was seen
+    qint64 pos = 12;
+    for (int n = 0; n < MaxChunks && pos + 8 <= size; ++n) {
+        char chunk[8];
+        if (!ReadAt(fd, chunk, 8, pos))
+            return false;
+        const qint64 length = qFromLittleEndian<quint32>(chunk + 4);
+        if (pos + 8 + length > size)
+            return false;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            char fmt[16];
+            if (length < 16 || !ReadAt(fd, fmt, 16, pos + 8) || !IsPlayableFormat(fmt))
+                return false;
+            frameSize = qFromLittleEndian<quint16>(fmt + 12);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            return frameSize > 0 && length >= frameSize;
+        }
+        pos += 8 + length + (length & 1); // chunks start on even offsets
+    }
+    return false;
+}
+
+// Whether the file is a WAV file that Qt Multimedia plays. Anything else stays away from it: an
+// empty or cut cue makes its sample loader wait for ever, and the next cue waits on the window's
+// thread for that loader. Opened without blocking, so a FIFO or device named like a cue is refused
+// at once.
+bool IsPlayableWave(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool playable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxCueSize
+        && HasPlayableWaveChunks(fd, st.st_size);
+    ::close(fd);
+    return playable;
+}
+
+// Tells once per run and file that a cue is silent because its file cannot be played.
+void ReportUnplayable(const QString &file)
+{
+    static QSet<QString> reported;
+    if (!reported.contains(file)) {
+        reported.insert(file);
+        qWarning("Sound cue \"%s\" is not a WAV file that can be played; it stays silent.", qPrintable(file));
+    }
+}
 
 // Lets the first frame reach the screen and the start-up settle before the module loads.
 constexpr int PreloadDelayMs = 250;
@@ -66,8 +152,12 @@ void Tplaysound::SetBackEnd(std::unique_ptr<TSoundBackEnd> backEnd)
 
 void Tplaysound::Execute()
 {
-    if (!QFileInfo(SoundFile).isFile())
+    if (!QFile::exists(SoundFile))
         return;
+    if (!IsPlayableWave(SoundFile)) {
+        ReportUnplayable(SoundFile);
+        return;
+    }
     if (!FBackEnd) {
         if (const TCreateSoundBackEnd create = SoundModule())
             FBackEnd.reset(create());

@@ -1,6 +1,7 @@
 // The sound component: plays a WAV file in the background. Execute returns at once; a missing
-// or unplayable file, or no audio device, is silence and reports nothing; a new cue stops one
-// that is still playing. The audio back-end is a module beside the executable (sound_backend.h),
+// file or no audio device is silence; a file that is not a plain PCM WAV file is silence too, and
+// is noted once on the standard error output; a new cue stops one that is still playing. Only
+// files checked to be playable reach the audio back-end. The audio back-end is a module beside the executable (sound_backend.h),
 // kept out of start-up: it is loaded in the background a moment after the owner window has painted
 // its first frame (while the cues are on), or by the first cue if that comes sooner. Without the
 // module every cue is silent.

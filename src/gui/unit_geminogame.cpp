@@ -66,10 +66,11 @@ void TForm_Gemino::FormCreate(std::optional<std::uint32_t> seed)
     IniFileName = GetAppConfigDir() + QStringLiteral("geminogame.ini");
     try {
         ReadIniFile();
-    } catch (const EGeminoError &e) {
-        // A settings file that cannot be read is reported; the game starts with the defaults.
+    } catch (...) {
+        // Whatever stops the settings being read (out of memory too) is reported; the game
+        // starts with the defaults.
         ApplySettings(TSettings{});
-        TApplication::ShowException(e.Message());
+        TApplication::HandleException(std::current_exception());
     }
     StatistFile = GetAppConfigDir() + QStringLiteral("statistic.dat");
     GeminoRandom::Randomize(seed);

@@ -21,6 +21,9 @@ QString ExecutableDir()
 QString GetAppConfigDir()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    // Only an absolute $XDG_CONFIG_HOME counts; a relative one would follow the working directory.
+    if (!base.isEmpty() && QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
     if (base.isEmpty())
         return ExecutableDir();
     QString title = QCoreApplication::applicationName();

@@ -1,5 +1,5 @@
 // Where the game's files live: the executable's real directory and the per-user
-// configuration directory ($XDG_CONFIG_HOME, else ~/.config, then "Gemino Game/").
+// configuration directory ($XDG_CONFIG_HOME when absolute, else ~/.config, then "Gemino Game/").
 #pragma once
 
 #include <QString>

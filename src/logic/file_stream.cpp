@@ -8,19 +8,26 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-bool FileFaults::TakeWriteBudget(qint64 count)
+namespace {
+
+// Whether something other than a regular file stands at the name, after following links. Looked
+// at through an O_PATH descriptor, so that a device's driver is never asked to open it and a FIFO
+// is never waited on; a name that does not exist (or a dangling link) is no such thing.
+bool IsSpecialFile(const QString &fileName)
 {
-    if (WriteBudget < 0)
-        return true;
-    if (count > WriteBudget) {
-        WriteBudget = 0;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_PATH | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    }
-    WriteBudget -= count;
-    return true;
+    struct stat st {};
+    const bool special = fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
+    ::close(fd);
+    return special;
 }
+
+} // namespace
 
 void ForceDirectories(const QString &dir)
 {
@@ -34,21 +41,39 @@ void ForceDirectories(const QString &dir)
 TFileStream::TFileStream(const QString &fileName, TMode mode)
     : FFile(fileName)
 {
-    switch (mode) {
-    case fmOpenRead:
-        if (QFileInfo(fileName).isDir() || !FFile.open(QIODevice::ReadOnly))
-            throw EGeminoError(FileErrors::UnableToOpen(fileName));
-        break;
-    case fmOpenReadWrite:
-        if (QFileInfo(fileName).isDir() || !FFile.open(QIODevice::ReadWrite))
-            throw EGeminoError(FileErrors::UnableToOpen(fileName));
-        break;
-    case fmOpenOrCreate:
-        // Never truncates: another process may have created the file and written to it meanwhile.
-        if (QFileInfo(fileName).isDir() || !FFile.open(QIODevice::ReadWrite))
-            throw EGeminoError(FileErrors::UnableToCreate(fileName));
-        break;
+    const bool reading = mode == fmOpenRead;
+    // Something other than a regular file is never written to: refused before the open, which
+    // would start a device. Reading opens without blocking and the check after it refuses them.
+    if (!reading && IsSpecialFile(fileName))
+        throw EGeminoError(FileErrors::UnableToCreate(fileName));
+    // fmOpenOrCreate never truncates: another process may have created the file and written to it
+    // meanwhile.
+    const int flags = reading ? O_RDONLY : mode == fmOpenReadWrite ? O_RDWR : O_RDWR | O_CREAT;
+    if (!OpenRegular(flags, reading ? QIODevice::ReadOnly : QIODevice::ReadWrite))
+        throw EGeminoError(mode == fmOpenOrCreate ? FileErrors::UnableToCreate(fileName)
+                                                  : FileErrors::UnableToOpen(fileName));
+}
+
+bool TFileStream::OpenRegular(int flags, QIODevice::OpenMode mode)
+{
+    // O_NONBLOCK: a FIFO or device in the file's place must not hold the game at the open.
+    const int fd = ::open(QFile::encodeName(FFile.fileName()).constData(),
+                          flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
     }
+    // A regular file never blocks; clearing the flag keeps reads and writes whole.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Unbuffered: every read and write goes to the file at once, and so does its failure.
+    if (!FFile.open(fd, mode | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 TFileStream::~TFileStream()
@@ -66,7 +91,7 @@ qint64 TFileStream::Size() const { return FFile.size(); }
 void TFileStream::Seek(qint64 pos)
 {
     if (!FFile.seek(pos))
-        throw EGeminoError(FileErrors::StreamRead());
+        throw EGeminoError(FileErrors::StreamWrite());
 }
 
 void TFileStream::ReadBuffer(char *buffer, qint64 count)
@@ -91,8 +116,6 @@ void TFileStream::WriteBuffer(const char *buffer, qint64 count)
 {
     if (count <= 0)
         return;
-    if (!FileFaults::TakeWriteBudget(count))
-        throw EGeminoError(FileErrors::StreamWrite());
     if (FFile.write(buffer, count) != count || !FFile.flush())
         throw EGeminoError(FileErrors::StreamWrite());
 }
@@ -116,10 +139,16 @@ void TFileStream::Lock(short type)
 void SaveWholeFile(const QString &fileName, const QByteArray &content)
 {
     ForceDirectories(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // The rename would replace whatever the name (or a link's target) is: never a device or FIFO.
+    if (IsSpecialFile(fileName))
         throw EGeminoError(FileErrors::UnableToCreate(fileName));
-    if (!FileFaults::TakeWriteBudget(content.size()) || file.write(content) != content.size()) {
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
+    // Unbuffered, so that a failing write is seen here: a buffered write whose flush fails inside
+    // commit() goes unnoticed there, and the short temporary file would be renamed over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EGeminoError(FileErrors::UnableToCreate(fileName));
+    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         throw EGeminoError(FileErrors::StreamWrite());
     }

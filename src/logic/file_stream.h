@@ -1,6 +1,7 @@
 // The game's file layer: a file stream that raises the player-facing file errors, directory
 // creation, and an atomic whole-file save. Every byte the game writes to disk passes through
-// here, which is also where tests inject a full disk.
+// here. Only regular files are read or written: a FIFO, socket or device in a file's place
+// (directly or through a symbolic link) is refused without waiting on it.
 #pragma once
 
 #include <QByteArray>
@@ -22,12 +23,16 @@ public:
         fmOpenOrCreate,  // existing file with its content kept, else a new one; reading and writing
     };
 
+    // Raises "Unable to open file" when an existing file cannot be opened, "Unable to create file"
+    // when a new one cannot be made; something other than a regular file in its place is refused
+    // with the first for reading (fmOpenRead) and the second for writing.
     TFileStream(const QString &fileName, TMode mode);
     ~TFileStream();
     TFileStream(const TFileStream &) = delete;
     TFileStream &operator=(const TFileStream &) = delete;
 
     qint64 Size() const;
+    // Positions the next write; raises "Stream write error" when that fails.
     void Seek(qint64 pos);
     // Reads exactly count bytes or raises "Stream read error".
     void ReadBuffer(char *buffer, qint64 count);
@@ -42,18 +47,17 @@ public:
 
 private:
     void Lock(short type);
+    // Opens without blocking and keeps the descriptor only when it is a regular file.
+    bool OpenRegular(int flags, QIODevice::OpenMode mode);
 
     QFile FFile;
     bool FLocked = false;
 };
 
 // Writes a whole file at once: a temporary file in the same directory, renamed over the old
-// one on success, so the old file stays whole whatever goes wrong. Creates the directory.
+// one on success, so the old file stays whole whatever goes wrong. Creates the directory. A
+// symbolic link is kept and its target replaced. Where no temporary file can be made beside it
+// (a read-only directory holding a writable file), the file is rewritten in place instead.
+// Raises "Unable to create file" when the name is taken by anything but a regular file or the
+// file cannot be made, "Stream write error" when any write fails.
 void SaveWholeFile(const QString &fileName, const QByteArray &content);
-
-// Test hook at the stream layer: when non-negative, the number of bytes that may still be
-// written before every further write fails as a full disk would. -1 means no limit.
-namespace FileFaults {
-inline qint64 WriteBudget = -1;
-bool TakeWriteBudget(qint64 count);
-} // namespace FileFaults

@@ -1,6 +1,7 @@
 #include "ini_file.h"
 
 #include "file_stream.h"
+#include "gemino_error.h"
 
 #include <QFileInfo>
 #include <limits>
@@ -8,6 +9,14 @@
 namespace {
 
 constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
+// The game writes under 1 KB. A MiB leaves a thousand times that for comments and other tools'
+// sections, while reading one costs a few MB at most; a larger file is not a settings file, and
+// reading it whole could exhaust memory (a sparse file claims any size without using the disk).
+constexpr qint64 MaxIniFileSize = 1024 * 1024;
+// A byte of a value that is not UTF-8 is kept as the lone low surrogate U+DC00 + byte, which no
+// UTF-8 text decodes to, and becomes that byte again when written: a name the game did not write
+// survives a save unchanged.
+constexpr char16_t RawByteBase = 0xDC00;
 constexpr QByteArrayView LineEnd("\r\n");
 
 bool IsStrippable(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -38,10 +47,36 @@ bool SameName(QByteArrayView stored, QByteArrayView wanted)
     return true;
 }
 
-// The UTF-8 bytes of a text that must stay on one line of the file.
+bool IsRawByte(const QString &text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    return c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+QString DecodeValue(const QByteArray &value)
+{
+    if (value.isValidUtf8())
+        return QString::fromUtf8(value);
+    QString text;
+    for (char c : value)
+        text += QChar(static_cast<unsigned char>(c) < 0x80 ? char16_t(c) : char16_t(RawByteBase + static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The UTF-8 bytes of a text that must stay on one line of the file; kept raw bytes come back as
+// they were read.
 QByteArray OneLine(const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsRawByte(text, i)) {
+            bytes += QStringView(text).sliced(start, i - start).toUtf8();
+            bytes += char(text[i].unicode() - RawByteBase);
+            start = i + 1;
+        }
+    }
+    bytes += QStringView(text).sliced(start).toUtf8();
     bytes.replace('\r', ' ').replace('\n', ' ');
     return bytes;
 }
@@ -82,6 +117,8 @@ TIniFile::TIniFile(const QString &fileName)
     if (!QFileInfo::exists(fileName))
         return;
     TFileStream stream(fileName, TFileStream::fmOpenRead);
+    if (stream.Size() > MaxIniFileSize)
+        throw EGeminoError(FileErrors::UnableToOpen(fileName));
     QByteArray text(stream.Size(), Qt::Uninitialized);
     stream.ReadBuffer(text.data(), text.size());
     Parse(text);
@@ -155,7 +192,7 @@ const QByteArray *TIniFile::FindValue(const QString &section, const QString &key
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
     const QByteArray *value = FindValue(section, key);
-    return value ? QString::fromUtf8(*value) : def;
+    return value ? DecodeValue(*value) : def;
 }
 
 qint32 TIniFile::ReadInteger(const QString &section, const QString &key, qint32 def) const

@@ -11,9 +11,12 @@ class TIniFile
 {
 public:
     // Reads the whole file if it exists; a missing file holds no values and is not created.
-    // A file that exists but cannot be read raises "Unable to open file".
+    // A file that exists but cannot be read, is not a regular file or is larger than 1 MiB raises
+    // "Unable to open file".
     explicit TIniFile(const QString &fileName);
 
+    // A value that is not UTF-8 comes with each byte above 0x7F as U+DC80..U+DCFF, which the
+    // writes turn back into the same bytes.
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     // A whole signed decimal number ("+" allowed) in the 32-bit range, else def.
     qint32 ReadInteger(const QString &section, const QString &key, qint32 def) const;
