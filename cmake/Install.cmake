@@ -5,12 +5,13 @@
 #     <prefix>/lib/gemino-game/       geminogame, its sound module and cue files, side by side
 #     <prefix>/bin/geminogame         relative symbolic link to the executable above
 #   /usr (the Debian package, or a distribution's own build), as Debian places games:
-#     /usr/lib/games/gemino-game/     the same program directory
+#     /usr/libexec/gemino-game/       the same program directory
 #     /usr/games/geminogame           relative symbolic link to the executable above
 #
 #   both: <prefix>/share/applications/ the launcher, share/metainfo/ its AppStream file,
 #   share/icons/hicolor/ the icon in every size, share/man/man6/geminogame.6.gz,
-#   share/doc/gemino-game/ licence, changelog.gz, copyright, art credits and licence texts.
+#   share/doc/gemino-game/ changelog.gz, copyright (with the licences), the art credits and
+#   the art's licence texts.
 #
 # Name, version, maker and homepage come from the project lines at the top of CMakeLists.txt.
 
@@ -26,7 +27,7 @@ set(GEMINO_PROJECT_LICENSE "MIT AND CC-BY-SA-4.0 AND CC-BY-4.0 AND CC-BY-2.0 AND
 string(REGEX REPLACE "/+$" "" GEMINO_HOMEPAGE_BASE "${GEMINO_HOMEPAGE}")
 set(GEMINO_SCREENSHOT_URL "${GEMINO_HOMEPAGE_BASE}/screenshots")
 # Program directory and link directory of the /usr layout.
-set(GEMINO_GAMES_PROGRAM_DIR "lib/games/gemino-game")
+set(GEMINO_GAMES_PROGRAM_DIR "libexec/gemino-game")
 set(GEMINO_GAMES_BINDIR "games")
 set(GEMINO_GAMES_PROGRAM_DIR_ABS "/usr/${GEMINO_GAMES_PROGRAM_DIR}")
 
@@ -88,7 +89,8 @@ install(FILES "${PROJECT_SOURCE_DIR}/resources/icons/hicolor/scalable/apps/${GEM
 install(FILES "${PROJECT_BINARY_DIR}/data/geminogame.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 set(_gemino_docdir "${CMAKE_INSTALL_DATADIR}/doc/${GEMINO_PACKAGE_NAME}")
 # Debian looks for the terms in doc/<package>/copyright and the history in changelog.gz.
-install(FILES LICENSE resources/CREDITS.md "${PROJECT_BINARY_DIR}/data/copyright"
+# copyright carries the code's licence in full, so LICENSE itself is not installed.
+install(FILES resources/CREDITS.md "${PROJECT_BINARY_DIR}/data/copyright"
               "${PROJECT_BINARY_DIR}/data/changelog.gz"
         DESTINATION "${_gemino_docdir}")
 install(DIRECTORY resources/licenses DESTINATION "${_gemino_docdir}")

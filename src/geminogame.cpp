@@ -15,20 +15,19 @@ static bool AnswerCommandLine(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs(GEMINO_PRODUCT_NAME " " GEMINO_VERSION "\n", stdout);
+            std::printf("%s %s\n", GEMINO_PRODUCT_NAME, GEMINO_VERSION);
             return true;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs("Usage: geminogame [--help | --version]\n"
-                       GEMINO_PRODUCT_NAME ": find the ten pairs among twenty face-down cards.\n"
-                       "\n"
-                       "  --help     show this help and exit\n"
-                       "  --version  show the version and exit\n"
-                       "\n"
-                       "Any other argument is ignored. Settings and results are kept in\n"
-                       "$XDG_CONFIG_HOME/" GEMINO_PRODUCT_NAME "/ (by default ~/.config/"
-                       GEMINO_PRODUCT_NAME "/).\n",
-                       stdout);
+            std::printf("Usage: geminogame [--help | --version]\n"
+                        GEMINO_PRODUCT_NAME ": find the ten pairs among twenty face-down cards.\n"
+                        "\n"
+                        "  --help     show this help and exit\n"
+                        "  --version  show the version and exit\n"
+                        "\n"
+                        "Any other argument is ignored. Settings and results are kept in\n"
+                        "$XDG_CONFIG_HOME/" GEMINO_PRODUCT_NAME "/ (by default ~/.config/"
+                        GEMINO_PRODUCT_NAME "/).\n");
             return true;
         }
     }
@@ -43,7 +42,7 @@ int main(int argc, char **argv)
     auto window = std::make_unique<TForm_Gemino>();
     Form_Gemino = window.get();
     window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
-                                            window->screen()->availableGeometry()));
+                                             window->screen()->availableGeometry()));
     window->show();
     const int result = app.exec();
     window.reset(); // the window's destruction writes the settings
