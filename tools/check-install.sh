@@ -181,7 +181,7 @@ same_files "package content" "$WORK/packaged.txt" "$WORK/expected-usr.txt"
 # Errors and warnings fail; the pedantic and informational tags that stay are listed in the
 # README's install section, and any other one fails too.
 step "lintian $DEB_NAME"
-lintian --pedantic --info --fail-on error,warning --no-tag-display-limit "$DEB" >"$WORK/lintian.txt" 2>&1 \
+lintian --pedantic --display-info --fail-on error,warning --tag-display-limit 0 "$DEB" >"$WORK/lintian.txt" 2>&1 \
     || { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
 sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.txt" | LC_ALL=C sort -u >"$WORK/tags.txt"
 sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' README.md \
