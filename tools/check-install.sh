@@ -1,7 +1,8 @@
 #!/bin/bash
 # Checks the game as players get it: the install tree (staged with `cmake --install`), the
-# launcher and AppStream files, and the Debian package from `apt-get install` through a real
-# start from its menu entry and a click on "Ende" to `apt-get purge`.
+# launcher and AppStream files, and the Debian package (lintian, hardening-check) from
+# `apt-get install` through --help and --version without a display and a real start from its
+# menu entry and a click on "Ende" to `apt-get purge`.
 # Needs root or sudo for apt-get; runs on a machine without a display (starts its own Xvfb).
 # grep -q reads here-strings below: under pipefail, a writer that it leaves early fails the pipe.
 set -euo pipefail
@@ -54,25 +55,28 @@ quiet "build geminogame" cmake --build "$BUILD" -j"$(nproc)" --target geminogame
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 [ -n "$VERSION" ] || fail "no project version in $BUILD/CMakeCache.txt"
 
-# Every file and link the install must hold, relative to the prefix, and nothing else.
+# Every file and link the install must hold, relative to the prefix, and nothing else; $1 is
+# the directory of the link and $2 the program directory (they differ for the /usr prefix).
 expected_files() {
-    echo bin/geminogame
-    echo lib/gemino-game/geminogame
-    echo lib/gemino-game/geminogame-sound.so
-    for cue in $CUES; do echo "lib/gemino-game/$cue"; done
+    echo "$1/geminogame"
+    echo "$2/geminogame"
+    echo "$2/geminogame-sound.so"
+    for cue in $CUES; do echo "$2/$cue"; done
     echo "share/applications/$APP_ID.desktop"
     echo "share/metainfo/$APP_ID.metainfo.xml"
     for n in $SIZES; do echo "share/icons/hicolor/${n}x${n}/apps/$ICON.png"; done
     echo "share/icons/hicolor/scalable/apps/$ICON.svg"
-    echo "share/doc/$PKG/LICENSE"
     echo "share/doc/$PKG/CREDITS.md"
     echo "share/doc/$PKG/copyright"
+    echo "share/doc/$PKG/changelog.gz"
+    echo "share/man/man6/geminogame.6.gz"
     for f in resources/licenses/*; do echo "share/doc/$PKG/licenses/$(basename "$f")"; done
 }
-expected_files | LC_ALL=C sort >"$WORK/expected.txt"
+expected_files bin lib/gemino-game | LC_ALL=C sort >"$WORK/expected.txt"
+expected_files games libexec/gemino-game | LC_ALL=C sort >"$WORK/expected-usr.txt"
 
-same_files() {   # $1: what, $2: file with the actual list
-    if ! diff -u "$WORK/expected.txt" "$2" >"$WORK/diff.txt"; then
+same_files() {   # $1: what, $2: file with the actual list, $3: the expected list
+    if ! diff -u "${3:-$WORK/expected.txt}" "$2" >"$WORK/diff.txt"; then
         cat "$WORK/diff.txt" >&2
         fail "$1 differs from the expected file list (- missing, + unexpected)"
     fi
@@ -124,6 +128,13 @@ entry() { sed -n "s/^$1=//p" "$DESKTOP"; }
 grep -qF "<release version=\"$VERSION\" date=\"" "$METAINFO" || fail "metainfo has no release $VERSION with a date"
 grep -qF "<launchable type=\"desktop-id\">$APP_ID.desktop</launchable>" "$METAINFO" \
     || fail "metainfo does not launch $APP_ID.desktop"
+# The release list and the changelog come from NEWS.md: the same releases, newest first.
+grep -o '<release version="[^"]*"' "$METAINFO" | cut -d'"' -f2 >"$WORK/releases-metainfo.txt"
+zcat "$STAGE/share/doc/$PKG/changelog.gz" | sed -n "s/^$PKG (\([^)]*\)) .*/\1/p" >"$WORK/releases-changelog.txt"
+[ "$(head -n 1 "$WORK/releases-changelog.txt")" = "$VERSION" ] \
+    || fail "changelog.gz does not begin with version $VERSION"
+diff -u "$WORK/releases-metainfo.txt" "$WORK/releases-changelog.txt" >&2 \
+    || fail "metainfo releases and changelog.gz differ"
 for tag in summary p; do
     grep -q "<$tag xml:lang=\"de\">" "$METAINFO" || fail "metainfo has no German <$tag>"
 done
@@ -156,11 +167,39 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Version)" = "$VERSION" ] || fail "package version is '$(field Version)', project is $VERSION"
 [ "$(field Section)" = games ] || fail "package section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "package lacks Maintainer or Description"
-for dep in libc6 libqt6core6 libqt6widgets6 libqt6multimedia6 qt6-qpa-plugins; do
+# The X11 platform plugin comes with libqt6gui6; qt6-qpa-plugins holds only VNC and TUIO.
+for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6; do
     grep -q "\b$dep\b" <<<"$(field Depends)" || fail "package does not depend on $dep: $(field Depends)"
 done
+grep -q 'qt6-qpa-plugins' <<<"$(field Depends)" && fail "package depends on qt6-qpa-plugins: $(field Depends)"
+for rec in fonts-noto-core qt6-wayland; do
+    grep -q "\b$rec\b" <<<"$(field Recommends)" || fail "package does not recommend $rec"
+done
 dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | sed 's#^\./usr/##' | LC_ALL=C sort >"$WORK/packaged.txt"
-same_files "package content" "$WORK/packaged.txt"
+same_files "package content" "$WORK/packaged.txt" "$WORK/expected-usr.txt"
+
+# Errors and warnings fail; the pedantic and informational tags that stay are listed in the
+# README's install section, and any other one fails too.
+step "lintian $DEB_NAME"
+lintian --pedantic --display-info --fail-on error,warning --tag-display-limit 0 "$DEB" >"$WORK/lintian.txt" 2>&1 \
+    || { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
+sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.txt" | LC_ALL=C sort -u >"$WORK/tags.txt"
+sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' README.md \
+    | LC_ALL=C sort -u >"$WORK/tags-readme.txt"
+if ! diff -u "$WORK/tags-readme.txt" "$WORK/tags.txt" >"$WORK/diff.txt"; then
+    cat "$WORK/lintian.txt" "$WORK/diff.txt" >&2
+    fail "lintian's tags differ from the README's list (- listed but gone, + new)"
+fi
+
+# Control-flow protection is compiled in (-fcf-protection), but Debian 12's C start files carry
+# no IBT/SHSTK marker, so the linker leaves it off every Debian 12 binary (/usr/bin/ls too):
+# hardening-check is told not to require the marker.
+step "hardening-check on the packaged executable and sound module"
+dpkg-deb -x "$DEB" "$WORK/unpacked"
+for f in geminogame geminogame-sound.so; do
+    hardening-check --nocfprotection "$WORK/unpacked/usr/libexec/gemino-game/$f" >"$WORK/hardening.txt" 2>&1 \
+        || { cat "$WORK/hardening.txt" >&2; fail "hardening-check fails on $f"; }
+done
 
 if is_installed; then
     step "purging a $PKG left installed by an earlier run"
@@ -171,11 +210,28 @@ INSTALLED_HERE=yes
 quiet "apt-get install $DEB_NAME" apt_get install --no-install-recommends "$DEB"
 is_installed || fail "$PKG is not installed after apt-get install"
 dpkg -L "$PKG" >"$WORK/dpkg-L.txt"
-[ "$(readlink -f /usr/bin/geminogame)" = /usr/lib/gemino-game/geminogame ] \
-    || fail "/usr/bin/geminogame does not lead to /usr/lib/gemino-game/geminogame"
+[ "$(readlink -f /usr/games/geminogame)" = /usr/libexec/gemino-game/geminogame ] \
+    || fail "/usr/games/geminogame does not lead to /usr/libexec/gemino-game/geminogame"
 for cue in $CUES; do
-    [ -f "/usr/lib/gemino-game/$cue" ] || fail "/usr/lib/gemino-game/$cue is missing"
+    [ -f "/usr/libexec/gemino-game/$cue" ] || fail "/usr/libexec/gemino-game/$cue is missing"
 done
+
+# --- --help and --version answer without a display or a window ----------------------------
+step "geminogame --version and --help without a display"
+NOHOME=$WORK/nohome
+mkdir -p "$NOHOME"
+no_display() {   # runs the installed game with no display and an empty home; $1: output file
+    local out=$1; shift
+    env -i PATH=/usr/games:/usr/bin:/bin HOME="$NOHOME" XDG_CONFIG_HOME="$NOHOME/config" \
+        timeout 20 geminogame "$@" >"$out" 2>"$WORK/stderr.txt"
+}
+no_display "$WORK/version.txt" --version || { cat "$WORK/stderr.txt" >&2; fail "geminogame --version failed"; }
+[ "$(cat "$WORK/version.txt")" = "Gemino Game $VERSION" ] \
+    || fail "geminogame --version printed '$(cat "$WORK/version.txt")', not 'Gemino Game $VERSION'"
+no_display "$WORK/help.txt" -x --help extra || { cat "$WORK/stderr.txt" >&2; fail "geminogame -x --help extra failed"; }
+grep -q '^Usage: geminogame ' "$WORK/help.txt" || fail "geminogame --help printed no usage: $(cat "$WORK/help.txt")"
+grep -qe '--version' "$WORK/help.txt" || fail "geminogame --help does not mention --version"
+[ -z "$(ls -A "$NOHOME")" ] || fail "--help or --version left files in the home directory: $(ls -A "$NOHOME")"
 
 # --- Start from the menu entry, quit with "Ende" ------------------------------------------
 step "starting the installed game from its menu entry on a private X display"
@@ -193,7 +249,7 @@ mkdir -p "$HOME_DIR/config" "$HOME_DIR/runtime"
 chmod 700 "$HOME_DIR/runtime"
 INI="$HOME_DIR/config/Gemino Game/geminogame.ini"
 read -r -a exec_cmd <<<"$(sed -n 's/^Exec=//p' "/usr/share/applications/$APP_ID.desktop" | sed 's/%[a-zA-Z]//g')"
-env -u QT_QPA_PLATFORM PATH=/usr/bin:/bin HOME="$HOME_DIR" XDG_CONFIG_HOME="$HOME_DIR/config" \
+env -u QT_QPA_PLATFORM PATH=/usr/games:/usr/bin:/bin HOME="$HOME_DIR" XDG_CONFIG_HOME="$HOME_DIR/config" \
     XDG_RUNTIME_DIR="$HOME_DIR/runtime" QT_QPA_PLATFORM=xcb "${exec_cmd[@]}" >"$WORK/game.log" 2>&1 &
 GAME_PID=$!
 game_running() { kill -0 "$GAME_PID" 2>/dev/null; }
@@ -207,8 +263,8 @@ for _ in $(seq 120); do
     sleep 0.5
 done
 [ -n "$win" ] || game_failed "the main window \"Gemino Game\" was not shown within 60 s"
-[ "$(readlink -f "/proc/$GAME_PID/exe")" = /usr/lib/gemino-game/geminogame ] \
-    || game_failed "the menu entry started $(readlink -f "/proc/$GAME_PID/exe"), not /usr/lib/gemino-game/geminogame"
+[ "$(readlink -f "/proc/$GAME_PID/exe")" = /usr/libexec/gemino-game/geminogame ] \
+    || game_failed "the menu entry started $(readlink -f "/proc/$GAME_PID/exe"), not /usr/libexec/gemino-game/geminogame"
 grep -qF "\"$(sed -n 's/^StartupWMClass=//p' "$DESKTOP")\"" <<<"$(xprop -id "$win" WM_CLASS)" \
     || game_failed "window class $(xprop -id "$win" WM_CLASS) does not match the launcher's StartupWMClass"
 grep -q 'Icon (' <<<"$(xprop -id "$win" _NET_WM_ICON)" || game_failed "the main window has no icon"
@@ -216,10 +272,10 @@ grep -q 'Icon (' <<<"$(xprop -id "$win" _NET_WM_ICON)" || game_failed "the main 
 # With the cues on (the default) the sound back-end loads from the program directory soon after
 # the first frame.
 for _ in $(seq 20); do
-    grep -q '/usr/lib/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" && break
+    grep -q '/usr/libexec/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" && break
     sleep 0.5
 done
-grep -q '/usr/lib/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" \
+grep -q '/usr/libexec/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" \
     || game_failed "the installed game did not load its sound module geminogame-sound.so"
 
 step "clicking \"Ende\""
@@ -244,7 +300,7 @@ while read -r path; do
     if [ -d "$path" ] && [ ! -L "$path" ]; then continue; fi
     if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left after purge"; fi
 done <"$WORK/dpkg-L.txt"
-for dir in /usr/lib/gemino-game "/usr/share/doc/$PKG"; do
+for dir in /usr/libexec/gemino-game "/usr/share/doc/$PKG"; do
     [ ! -e "$dir" ] || fail "$dir is left after purge"
 done
 INSTALLED_HERE=""

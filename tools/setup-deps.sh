@@ -5,13 +5,14 @@
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
-qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
+qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
 libqt6multimedia6 libgl-dev fonts-noto-core"
 if [ "${1:-}" != --game ]; then
 # Offscreen and virtual-display test runs.
 PACKAGES="$PACKAGES xvfb xauth"
-# Install checks: launcher and AppStream validators, the .deb's shlibdeps, driving the game.
-PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils"
+# Install checks: launcher and AppStream validators, the .deb's shlibdeps, lintian and
+# hardening-check (devscripts) on the package, driving the game.
+PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts"
 # Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev llvm-14"
 fi

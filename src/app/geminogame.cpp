@@ -1,17 +1,48 @@
 // Gemino Game: a memory (pairs) card game. The program entry sets up the application,
 // creates the main window and runs the event loop until the window is closed.
 #include "gemino_application.h"
+#include "gemino_product.h"
 #include "unit_geminogame.h"
 
 #include <QScreen>
 #include <QStyle>
 
+#include <cstdio>
+#include <cstring>
+
+// --help and --version answer on standard output before any window or display is needed;
+// every other argument is left to Qt and otherwise ignored. Returns true when one answered.
+static bool AnswerCommandLine(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", GEMINO_PRODUCT_NAME, GEMINO_VERSION);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: geminogame [--help | --version]\n"
+                        GEMINO_PRODUCT_NAME ": find the ten pairs among twenty face-down cards.\n"
+                        "\n"
+                        "  --help     show this help and exit\n"
+                        "  --version  show the version and exit\n"
+                        "\n"
+                        "Any other argument is ignored. Settings and results are kept in\n"
+                        "$XDG_CONFIG_HOME/" GEMINO_PRODUCT_NAME "/ (by default ~/.config/"
+                        GEMINO_PRODUCT_NAME "/).\n");
+            return true;
+        }
+    }
+    return false;
+}
+
 int main(int argc, char **argv)
 {
+    if (AnswerCommandLine(argc, argv))
+        return std::fflush(stdout) == 0 ? 0 : 1;
     TApplication app(argc, argv);
     auto window = std::make_unique<TForm_Gemino>();
     window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
-                                            window->screen()->availableGeometry()));
+                                             window->screen()->availableGeometry()));
     window->show();
     const int result = app.exec();
     window.reset(); // the window's destruction writes the settings
