@@ -1,6 +1,7 @@
 // The game's art as it is embedded and installed: every catalogue picture in the one JPEG
 // format the loader expects, at its size and with its look; faces of a set that a player can
-// tell apart; the fixed window pictures; and the three cue files as plain 16-bit PCM WAVE.
+// tell apart; the double-size pictures beside them; the fixed window pictures; the German names
+// of the faces; and the three cue files as plain 16-bit PCM WAVE.
 #include "unit_func.h"
 
 #include <QColor>
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -126,6 +128,11 @@ const QColor CornerGrey(240, 240, 240);
 // 4:2:0 shares one chroma sample among four pixels and the decoder interpolates it from the
 // neighbours, so a corner pixel can take a little colour from the picture next to it.
 constexpr int CornerTolerance = 20;
+// Mean absolute difference per channel (0..255) up to which a double-size picture counts as the
+// same picture as its partner. The real pairs stay below 6 (the previews, whose small faces are
+// made from faces of another size, come closest); the closest two different faces of a set
+// differ by more than 16.
+constexpr double SameMeanDifference = 7.0;
 
 } // namespace
 
@@ -140,14 +147,18 @@ private slots:
     void facesOfASetDifferClearly();
     void facesShowTheirGroundAndColour_data();
     void facesShowTheirGroundAndColour();
+    void doubleSizePicture_data();
+    void doubleSizePicture();
     void cardBacksHaveTheirColours();
     void swatchesAreSmallCutsOfTheBacks();
     void toolbarIcons_data();
     void toolbarIcons();
+    void emblemIsPaletteBitmapWithTransparentWhite_data();
     void emblemIsPaletteBitmapWithTransparentWhite();
     void applicationIcons_data();
     void applicationIcons();
     void scalableIconIsSvg();
+    void everyFaceHasItsOwnGermanName();
     void cueFile_data();
     void cueFile();
 };
@@ -262,6 +273,61 @@ void TestArt::facesShowTheirGroundAndColour()
     }
 }
 
+void TestArt::doubleSizePicture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    // Faces whose source has fewer pixels than twice the card: never scaled up, they come at the
+    // source's own size (the photograph's crop, the 3-D figure's 256-pixel rendering).
+    const QHash<int, int> fromSource = {{3, 315}, {4, 300}, {21, 315}, {22, 314}, {23, 320},
+                                        {24, 320}, {25, 256}, {26, 325}, {27, 305}, {28, 287},
+                                        {29, 291}, {30, 320}};
+    for (int i = 1; i <= 2; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("DECK_%1").arg(i)))
+            << QStringLiteral("DECK_%1").arg(i) << QSize(400, 400);
+    for (int i = 1; i <= 40; ++i) {
+        const int side = fromSource.value(i, 400);
+        QTest::newRow(qPrintable(QStringLiteral("PIC_%1").arg(i)))
+            << QStringLiteral("PIC_%1").arg(i) << QSize(side, side);
+    }
+    for (int i = 1; i <= 4; ++i)
+        QTest::newRow(qPrintable(QStringLiteral("SET_%1").arg(i)))
+            << QStringLiteral("SET_%1").arg(i) << QSize(300, 240);
+}
+
+void TestArt::doubleSizePicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    const QByteArray bytes = ReadAll(QStringLiteral(":/JPEG/%1@2x").arg(name));
+    QVERIFY2(!bytes.isEmpty(), "not embedded beside its catalogue partner");
+    const QString fault = JpegFormatFault(bytes);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const QImage large = QImage::fromData(bytes, "JPG");
+    QCOMPARE(large.size(), size);
+    const QImage partner = QImage::fromData(ReadAll(QStringLiteral(":/JPEG/") + name), "JPG")
+                               .convertToFormat(QImage::Format_RGB888);
+    QVERIFY(large.width() > partner.width() && large.width() <= 2 * partner.width());
+
+    // The same picture: both brought down to half the catalogue size (where the finer detail of
+    // the large one no longer counts), they differ only by resampling and JPEG noise; another
+    // face differs several times more.
+    const QSize half = partner.size() / 2;
+    const auto shrink = [&half](const QImage &image) {
+        return image.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB888);
+    };
+    const double d = MeanDifference(shrink(large), shrink(partner));
+    QVERIFY2(d < SameMeanDifference, qPrintable(QStringLiteral("differs by %1").arg(d)));
+    if (partner.width() == partner.height()) {
+        // A card: its corners stay the tile grey, so it lines up with its neighbours.
+        const int w = large.width() - 1;
+        for (const QPoint &p : {QPoint(0, 0), QPoint(w, 0), QPoint(0, w), QPoint(w, w)})
+            QVERIFY2(ColourDistance(large.pixelColor(p), CornerGrey) <= CornerTolerance,
+                     qPrintable(large.pixelColor(p).name()));
+    }
+}
+
 void TestArt::cardBacksHaveTheirColours()
 {
     const QImage leather = QImage::fromData(ReadAll(QStringLiteral(":/JPEG/DECK_1")), "JPG");
@@ -303,27 +369,34 @@ void TestArt::swatchesAreSmallCutsOfTheBacks()
 void TestArt::toolbarIcons_data()
 {
     QTest::addColumn<int>("index");
+    QTest::addColumn<int>("scale");
     QTest::addColumn<QColor>("main");
-    QTest::newRow("0 Neu: green plus") << 0 << QColor(51, 174, 123);
-    QTest::newRow("1 Setup: grey cog") << 1 << QColor(77, 77, 77);
-    QTest::newRow("2 Statistik: blue bars") << 2 << QColor(0, 85, 174);
-    QTest::newRow("3 Info: blue disc") << 3 << QColor(17, 99, 183);
-    QTest::newRow("4 Hilfe: blue disc") << 4 << QColor(0, 84, 174);
-    QTest::newRow("5 Ende: red square") << 5 << QColor(218, 37, 1);
+    const struct { const char *row; QColor main; } icons[] = {
+        {"0 Neu: green plus", {51, 174, 123}},   {"1 Setup: grey cog", {77, 77, 77}},
+        {"2 Statistik: blue bars", {0, 85, 174}}, {"3 Info: blue disc", {17, 99, 183}},
+        {"4 Hilfe: blue disc", {0, 84, 174}},     {"5 Ende: red square", {218, 37, 1}},
+    };
+    for (int scale : {1, 2})
+        for (int i = 0; i < 6; ++i)
+            QTest::newRow(qPrintable(QStringLiteral("%1 @%2x").arg(QLatin1String(icons[i].row)).arg(scale)))
+                << i << scale << icons[i].main;
 }
 
 void TestArt::toolbarIcons()
 {
     QFETCH(int, index);
+    QFETCH(int, scale);
     QFETCH(QColor, main);
-    const QImage icon(QStringLiteral(":/gemino/toolbar_%1.png").arg(index));
-    QCOMPARE(icon.size(), QSize(24, 24));
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    const QImage icon(QStringLiteral(":/gemino/toolbar_%1%2.png").arg(index).arg(suffix));
+    const int side = 24 * scale;
+    QCOMPARE(icon.size(), QSize(side, side));
     QVERIFY(icon.hasAlphaChannel());
     const QImage argb = icon.convertToFormat(QImage::Format_ARGB32);
     int opaque = 0, clear = 0;
     QHash<QRgb, int> counts;
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x) {
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
             const QRgb p = argb.pixel(x, y);
             const int a = qAlpha(p);
             QVERIFY2(a == 0 || a == 255, qPrintable(QStringLiteral("alpha %1 at %2,%3").arg(a).arg(x).arg(y)));
@@ -334,47 +407,85 @@ void TestArt::toolbarIcons()
                 ++clear;
             }
         }
-    QVERIFY(opaque > 60 && clear > 20);
+    QVERIFY(opaque > 60 * scale * scale && clear > 20 * scale * scale);
     // The icon's own colour is the one most of its opaque pixels have.
     const QRgb most = std::max_element(counts.cbegin(), counts.cend()).key();
     QVERIFY2(ColourDistance(QColor(most), main) <= 6, qPrintable(QColor(most).name()));
+    if (scale == 1)
+        return;
+    // The same shape as the 24-pixel icon: brought down, nearly every pixel has its coverage.
+    const QImage small = QImage(QStringLiteral(":/gemino/toolbar_%1.png").arg(index))
+                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage down = argb.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int differ = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            differ += std::abs(qAlpha(down.pixel(x, y)) - qAlpha(small.pixel(x, y))) > 128;
+    QVERIFY2(differ <= 24, qPrintable(QStringLiteral("%1 pixels differ in coverage").arg(differ)));
+}
+
+void TestArt::emblemIsPaletteBitmapWithTransparentWhite_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("emblem.bmp") << QStringLiteral("emblem.bmp") << 1;
+    QTest::newRow("emblem@2x.bmp") << QStringLiteral("emblem@2x.bmp") << 2;
 }
 
 void TestArt::emblemIsPaletteBitmapWithTransparentWhite()
 {
-    const QByteArray bytes = ReadAll(QStringLiteral(":/gemino/emblem.bmp"));
+    QFETCH(QString, file);
+    QFETCH(int, scale);
+    const int side = 48 * scale, last = side - 1;
+    const QByteArray bytes = ReadAll(QStringLiteral(":/gemino/") + file);
     QVERIFY(bytes.startsWith("BM"));
     QCOMPARE(Le(bytes, 2, 4), quint32(bytes.size()));
-    QCOMPARE(Le(bytes, 18, 4), 48u);         // width
-    QCOMPARE(Le(bytes, 22, 4), 48u);         // height, bottom-up
+    QCOMPARE(Le(bytes, 18, 4), quint32(side)); // width
+    QCOMPARE(Le(bytes, 22, 4), quint32(side)); // height, bottom-up
     QCOMPARE(Le(bytes, 28, 2), 8u);          // bits per pixel
     QCOMPARE(Le(bytes, 30, 4), 0u);          // uncompressed
     const quint32 colours = Le(bytes, 46, 4);
     QVERIFY(colours == 0 || colours == 256);
 
     const QImage emblem = QImage::fromData(bytes, "BMP");
-    QCOMPARE(emblem.size(), QSize(48, 48));
+    QCOMPARE(emblem.size(), QSize(side, side));
     QCOMPARE(emblem.format(), QImage::Format_Indexed8);
-    QCOMPARE(emblem.pixelColor(0, 47), QColor(Qt::white));       // the transparent colour
-    for (int i = 0; i < 48; ++i) {                                  // one-pixel white ring
+    QCOMPARE(emblem.pixelColor(0, last), QColor(Qt::white));     // the transparent colour
+    for (int i = 0; i < side; ++i) {                                // the white ring
         QCOMPARE(emblem.pixelColor(i, 0), QColor(Qt::white));
-        QCOMPARE(emblem.pixelColor(47, i), QColor(Qt::white));
+        QCOMPARE(emblem.pixelColor(last, i), QColor(Qt::white));
     }
     const QColor grey(120, 120, 120), border(56, 56, 56);
-    QCOMPARE(emblem.pixelColor(12, 12), grey);                     // covered top-left card
-    QCOMPARE(emblem.pixelColor(35, 35), grey);                     // covered bottom-right card
-    QCOMPARE(emblem.pixelColor(12, 1), border);
+    QCOMPARE(emblem.pixelColor(12 * scale, 12 * scale), grey);     // covered top-left card
+    QCOMPARE(emblem.pixelColor(35 * scale, 35 * scale), grey);     // covered bottom-right card
+    QCOMPARE(emblem.pixelColor(12 * scale, 1 * scale), border);
     // Top-right and bottom-left show the landscape: sky, meadow and sun.
     for (const QRect &card : {QRect(25, 1, 22, 22), QRect(1, 25, 22, 22)}) {
+        const QRect at(card.topLeft() * scale, card.size() * scale);
         QSet<QRgb> seen;
-        for (int y = card.top(); y <= card.bottom(); ++y)
-            for (int x = card.left(); x <= card.right(); ++x)
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
                 seen.insert(emblem.pixel(x, y) & 0xFFFFFF);
         QVERIFY(seen.contains(qRgb(115, 202, 255) & 0xFFFFFF));
         QVERIFY(seen.contains(qRgb(63, 176, 0) & 0xFFFFFF));
         QVERIFY(seen.contains(qRgb(255, 117, 0) & 0xFFFFFF));
         QVERIFY(!seen.contains(qRgb(120, 120, 120) & 0xFFFFFF));
     }
+    if (scale == 1)
+        return;
+    // The same drawing as the 48-pixel emblem: each of its pixels is the colour most of the
+    // matching block has (the sun's and the hill's edges may fall either way).
+    const QImage small = QImage::fromData(ReadAll(QStringLiteral(":/gemino/emblem.bmp")), "BMP");
+    int differ = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            QHash<QRgb, int> block;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    ++block[emblem.pixel(x * scale + dx, y * scale + dy)];
+            differ += block.value(small.pixel(x, y)) == 0;
+        }
+    QVERIFY2(differ <= 48, qPrintable(QStringLiteral("%1 pixels differ").arg(differ)));
 }
 
 void TestArt::applicationIcons_data()
@@ -416,6 +527,37 @@ void TestArt::scalableIconIsSvg()
             ++shapes;
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(shapes >= 8);
+}
+
+void TestArt::everyFaceHasItsOwnGermanName()
+{
+    const QByteArray list = ReadAll(QStringLiteral(":/gemino/faces_de.txt"));
+    QVERIFY2(!list.isEmpty(), "faces_de.txt not embedded");
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(list);
+    QVERIFY2(!utf8.hasError(), "not UTF-8");
+    QCOMPARE(text.count(QLatin1Char('\n')), 40);                  // one line a face
+
+    const QString credits = QString::fromUtf8(ReadAll(QStringLiteral(GEMINO_SOURCE_DIR "/resources/CREDITS.md")));
+    QSet<QString> seen;
+    for (int n = 1; n <= 40; ++n) {
+        const QString face = QStringLiteral("PIC_%1").arg(n);
+        const QString name = FaceDescription(face);
+        QVERIFY2(!name.isEmpty(), qPrintable(face));
+        QVERIFY2(!seen.contains(name), qPrintable(face + QStringLiteral(" repeats ") + name));
+        seen.insert(name);
+        QVERIFY2(text.contains(face + QLatin1Char('\t') + name + QLatin1Char('\n')), qPrintable(face));
+        QVERIFY2(std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }),
+                 qPrintable(face));
+        // Credited beside the face's source, in the row of its file.
+        const qsizetype row = credits.indexOf(QStringLiteral("| `%1.jpg` |").arg(face));
+        QVERIFY2(row >= 0, qPrintable(face + QStringLiteral(" has no credits row")));
+        const QString line = credits.mid(row, credits.indexOf(QLatin1Char('\n'), row) - row);
+        QVERIFY2(line.contains(QStringLiteral("| ") + name + QStringLiteral(" |")), qPrintable(line));
+    }
+    for (const QString other : {QStringLiteral("PIC_0"), QStringLiteral("PIC_41"), QStringLiteral("DECK_1"),
+                                QStringLiteral("SET_1"), QStringLiteral("PIC_7@2x"), QString()})
+        QVERIFY2(FaceDescription(other).isEmpty(), qPrintable(other));
 }
 
 void TestArt::cueFile_data()

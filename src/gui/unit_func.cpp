@@ -4,6 +4,7 @@
 #include "card_button.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QHash>
 #include <QImageReader>
 
@@ -37,6 +38,22 @@ struct TDecodedPicture
     QImage Graphic;
 };
 
+// "PIC_n<TAB>description" lines, UTF-8, written by the art generator from the faces' credits.
+QHash<QString, QString> ReadFaceDescriptions()
+{
+    InitGeminoResources();
+    QHash<QString, QString> names;
+    QFile file(QStringLiteral(":/gemino/faces_de.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab > 0)
+            names.insert(QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1)).trimmed());
+    }
+    return names;
+}
+
 QHash<QString, TDecodedPicture> &DecodedPictures()
 {
     static QHash<QString, TDecodedPicture> pictures;
@@ -59,4 +76,10 @@ void LoadResPicture(TPicture *pic, const QString &res)
     const QImage graphic = DecodeJpeg(stream.Bytes());
     pictures.insert(res, {stream.Origin(), stream.Size(), graphic});
     pic->Assign(graphic);
+}
+
+QString FaceDescription(const QString &res)
+{
+    static const QHash<QString, QString> names = ReadFaceDescriptions();
+    return names.value(res);
 }

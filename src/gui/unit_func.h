@@ -11,3 +11,7 @@ class TPicture;
 // format" or the decoder's message; on every failure `pic` keeps its previous picture.
 // Each picture is decoded once per run and shared by every picture object that shows it.
 void LoadResPicture(TPicture *pic, const QString &res);
+
+// What a player calls the face picture `res` ("PIC_1" .. "PIC_40") in German, for a screen reader;
+// empty for any other name. Read once from the faces' list embedded beside the pictures.
+QString FaceDescription(const QString &res);

@@ -8,19 +8,19 @@ import imaging
 PACKAGE = "@lobehub/fluent-emoji-3d"
 ASSETS = "package/assets/"
 
-# Face order: figure file, its name, the scene behind it, the figure's box and the y of its
-# lowest pixel on the card.
+# Face order: figure file, its name, what a player calls the face in German (read out for the
+# card), the scene behind it, the figure's box and the y of its lowest pixel on the card.
 FIGURES = [
-    ("1f467-1f3fd.webp", "girl", "rainbow", 142, 186),
-    ("1f466-1f3fe.webp", "boy", "meadow", 142, 186),
-    ("1f98a.webp", "fox", "autumn", 140, 184),
-    ("1f43c.webp", "panda", "bamboo", 140, 184),
-    ("1f427.webp", "penguin", "ice", 150, 184),
-    ("1f989.webp", "owl", "night", 138, 176),
-    ("1f419.webp", "octopus", "sea", 146, 184),
-    ("1f984.webp", "unicorn", "sunset", 156, 204),
-    ("1f409.webp", "dragon", "volcano", 154, 188),
-    ("1f916.webp", "robot", "space", 140, 180),
+    ("1f467-1f3fd.webp", "girl", "Mädchen vor einem Regenbogen", "rainbow", 142, 186),
+    ("1f466-1f3fe.webp", "boy", "Junge auf einer Wiese", "meadow", 142, 186),
+    ("1f98a.webp", "fox", "Fuchs im Herbst", "autumn", 140, 184),
+    ("1f43c.webp", "panda", "Panda im Bambuswald", "bamboo", 140, 184),
+    ("1f427.webp", "penguin", "Pinguin im Eis", "ice", 150, 184),
+    ("1f989.webp", "owl", "Eule bei Nacht", "night", 138, 176),
+    ("1f419.webp", "octopus", "Krake im Meer", "sea", 146, 184),
+    ("1f984.webp", "unicorn", "Einhorn im Abendrot", "sunset", 156, 204),
+    ("1f409.webp", "dragon", "Drache vor einem Vulkan", "volcano", 154, 188),
+    ("1f916.webp", "robot", "Roboter im Weltall", "space", 140, 180),
 ]
 
 
@@ -239,24 +239,38 @@ def scene_space(rng):
 SCENES = {name[6:]: fn for name, fn in globals().items() if name.startswith("scene_")}
 
 
-def shadow(width, height):
+def shadow(width, height, scale=1):
     """A soft elliptic shadow as an L mask."""
-    big = Image.new("L", (width + 24, height + 24), 0)
-    ImageDraw.Draw(big).ellipse((12, 12, 12 + width, 12 + height), fill=110)
-    return big.filter(ImageFilter.GaussianBlur(4))
+    m = round(12 * scale)
+    big = Image.new("L", (width + 2 * m, height + 2 * m), 0)
+    ImageDraw.Draw(big).ellipse((m, m, m + width, m + height), fill=110)
+    return big.filter(ImageFilter.GaussianBlur(4 * scale))
 
 
-def face(sources, entry, seed):
-    filename, _, scene, box, bottom = entry
-    card = imaging.render_svg(SCENES[scene](random.Random(seed)), imaging.CARD, imaging.CARD)
-    figure = imaging.fit_rgba(Image.open(sources.path(PACKAGE, ASSETS + filename)), box)
-    x = (imaging.CARD - figure.width) // 2
-    y = bottom - figure.height
-    mask = shadow(int(figure.width * 0.7), 12)
-    card.paste((0, 0, 0, 255), (100 - mask.width // 2, bottom - 6 - mask.height // 2), mask)
+def native_scale(sources, entry, scale):
+    """scale, or less when the figure's own pixels would not fill its box at that scale."""
+    image = Image.open(sources.path(PACKAGE, ASSETS + entry[0]))
+    bbox = image.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox()
+    longest = max(bbox[2] - bbox[0], bbox[3] - bbox[1])
+    return min(scale, max(1, longest / entry[4]))
+
+
+def face(sources, entry, seed, scale=1):
+    """The face at scale times the catalogue size, or as large as the figure's source allows."""
+    filename, _, _, scene, box, bottom = entry
+    f = native_scale(sources, entry, scale)
+    size = round(imaging.CARD * f)
+    card = imaging.render_svg(SCENES[scene](random.Random(seed)), size, size)
+    figure = imaging.fit_rgba(Image.open(sources.path(PACKAGE, ASSETS + filename)),
+                              round(box * f))
+    x = (size - figure.width) // 2
+    y = round(bottom * f) - figure.height
+    mask = shadow(int(figure.width * 0.7), round(12 * f), f)
+    card.paste((0, 0, 0, 255), (size // 2 - mask.width // 2,
+                                round((bottom - 6) * f) - mask.height // 2), mask)
     card.alpha_composite(figure, (x, y))
-    return imaging.tile(card)
+    return imaging.card_tile(card, f)
 
 
-def faces(sources):
-    return [face(sources, entry, 2100 + i) for i, entry in enumerate(FIGURES)]
+def faces(sources, scale=1):
+    return [face(sources, entry, 2100 + i, scale) for i, entry in enumerate(FIGURES)]

@@ -53,11 +53,14 @@ def _creases(rng, size):
 
 
 def leather_surface(size=imaging.CARD, seed=1701):
+    """The leather at size x size; a larger size shows the same hide in finer detail (the
+    grain cells grow with it and the random draws stay the same)."""
     rng = _rng(seed)
+    k = size / imaging.CARD
     big = size * SCALE
-    height = (0.30 * _grain(rng, big, 5.0 * SCALE) - 1.4 * _creases(rng, big) +
+    height = (0.30 * _grain(rng, big, 5.0 * SCALE * k) - 1.4 * _creases(rng, big) +
               0.10 * _value_noise(rng, big, 70))
-    gy, gx = np.gradient(height * 4.0)
+    gy, gx = np.gradient(height * 4.0 * k)
     normal_z = 1.0 / np.sqrt(gx * gx + gy * gy + 1.0)
     light = np.array([-0.55, -0.55, 0.63])
     shade = (-gx * light[0] - gy * light[1] + light[2]) * normal_z
@@ -78,8 +81,10 @@ def gradient_surface(size=imaging.CARD):
     return Image.fromarray(np.clip(rgb + 0.5, 0, 255).astype(np.uint8), "RGB")
 
 
-def backs():
-    return [imaging.tile(leather_surface()), imaging.tile(gradient_surface())]
+def backs(scale=1):
+    size = imaging.CARD * scale
+    return [imaging.card_tile(leather_surface(size), scale),
+            imaging.card_tile(gradient_surface(size), scale)]
 
 
 def swatches():

@@ -10,18 +10,19 @@ PACKAGE = "openmoji"
 SVG_DIR = "package/color/svg/"
 FIGURE = 164          # the figure's longer side on the card, in pixels
 
-# OpenMoji hex codes of the ten figures, in face order.
+# OpenMoji hex codes of the ten figures in face order, each with what a player calls it in
+# German (read out for the card).
 FIGURES = [
-    "1F42E",              # cow face
-    "1F418",              # elephant
-    "1F992",              # giraffe
-    "1F427",              # penguin
-    "1F99C",              # parrot
-    "1F437",              # pig face
-    "1F385",              # Santa Claus
-    "1F9D1-200D-1F373",   # cook
-    "1F478",              # princess
-    "1F9D9",              # mage
+    ("1F42E", "Kuh"),                         # cow face
+    ("1F418", "Elefant"),
+    ("1F992", "Giraffe"),
+    ("1F427", "Pinguin"),
+    ("1F99C", "Papagei"),
+    ("1F437", "Schwein"),                     # pig face
+    ("1F385", "Weihnachtsmann"),
+    ("1F9D1-200D-1F373", "Koch"),
+    ("1F478", "Prinzessin"),
+    ("1F9D9", "Zauberer"),                    # mage
 ]
 # Half-length portraits stand on the card's lower edge, like a bust in a frame.
 BUSTS = {"1F385", "1F9D1-200D-1F373", "1F478", "1F9D9"}
@@ -35,16 +36,18 @@ def metadata(sources):
     return {e["hexcode"]: (e["annotation"], e["openmoji_author"]) for e in table}
 
 
-def face(sources, hexcode):
+def face(sources, hexcode, scale=1):
     with open(sources.path(PACKAGE, SVG_DIR + hexcode + ".svg"), encoding="utf-8") as f:
         svg = f.read()
     bust = hexcode in BUSTS
-    art = imaging.fit_rgba(imaging.render_svg(svg, 1200, 1200), BUST if bust else FIGURE)
-    card = Image.new("RGB", (imaging.CARD, imaging.CARD), GROUND)
-    y = imaging.CARD - art.height if bust else (imaging.CARD - art.height) // 2
-    card.paste(art, ((imaging.CARD - art.width) // 2, y), art)
-    return imaging.tile(card, rim=0.12)
+    size = imaging.CARD * scale
+    art = imaging.fit_rgba(imaging.render_svg(svg, 1200, 1200),
+                           (BUST if bust else FIGURE) * scale)
+    card = Image.new("RGB", (size, size), GROUND)
+    y = size - art.height if bust else (size - art.height) // 2
+    card.paste(art, ((size - art.width) // 2, y), art)
+    return imaging.card_tile(card, scale, rim=0.12)
 
 
-def faces(sources):
-    return [face(sources, h) for h in FIGURES]
+def faces(sources, scale=1):
+    return [face(sources, h, scale) for h, _ in FIGURES]

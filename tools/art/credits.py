@@ -5,6 +5,7 @@ import os
 import animation
 import cartoons
 import photos
+import shapes
 from sources import DEBS, NPMS
 
 OPENMOJI_URL = "https://openmoji.org/"
@@ -85,18 +86,27 @@ tree). The files listed here contain third-party work and keep that work's licen
 The set previews `SET_1` to `SET_4` are small copies of the faces of their set, so each
 carries the credits and licences of its set's faces below (`SET_2` is therefore under
 CC BY-SA 4.0 and `SET_3` under the MIT licence of the 3-D figures).
+
+Every picture also comes at twice its size (`jpeg/PIC_7@2x.jpg` beside `jpeg/PIC_7.jpg`, and
+so on, the tool-bar icons as `icons/toolbar_N@2x.png`, the emblem as `emblem@2x.bmp`), made
+from the same source; it carries the same credits and licence as its catalogue partner.
+
+"Read out as" is the German name of each face that the game gives a screen reader; the
+generator writes these names to `faces_de.txt`.
 """
 
 
 def markdown(sources):
     lines = [HEADER]
     lines += ["## \"Fotos\" (`jpeg/PIC_1.jpg` to `jpeg/PIC_10.jpg`)", "",
-              "Changed: cropped to a square, scaled to 200 x 200, lightly sharpened and "
-              "placed on a rounded tile.", "",
-              "| File | Shows | Source | Original path | Author | Licence |",
-              "|---|---|---|---|---|---|"]
-    for i, (subject, package, path, _, author, licence, url) in enumerate(photos.PHOTOS, 1):
-        lines.append(f"| `PIC_{i}.jpg` | {subject} | {_deb(package)} | `{path}` | "
+              "Changed: cropped to a square, scaled to 200 x 200 (the double-size picture to "
+              "400 x 400, or to the crop's own size where the photograph has fewer pixels), "
+              "lightly sharpened and placed on a rounded tile.", "",
+              "| File | Shows | Read out as | Source | Original path | Author | Licence |",
+              "|---|---|---|---|---|---|---|"]
+    for i, (subject, german, package, path, _, author, licence, url) in enumerate(photos.PHOTOS,
+                                                                                   1):
+        lines.append(f"| `PIC_{i}.jpg` | {subject} | {german} | {_deb(package)} | `{path}` | "
                      f"[{author}]({url}) | {_licence(licence)} |")
     lines += ["", "The palapeli-data photographs are public domain as stated in the `.desktop` "
               "file beside each one (originals on Wikimedia Commons). The scikit-image "
@@ -114,11 +124,11 @@ def markdown(sources):
               "licence.", "",
               "Changed: rendered from SVG, cropped to the figure, scaled and centred on a pale "
               "green rounded tile.", "",
-              f"| File | Shows | Source | Original path | Author | Licence |",
-              "|---|---|---|---|---|---|"]
-    for i, hexcode in enumerate(cartoons.FIGURES, 11):
+              "| File | Shows | Read out as | Source | Original path | Author | Licence |",
+              "|---|---|---|---|---|---|---|"]
+    for i, (hexcode, german) in enumerate(cartoons.FIGURES, 11):
         name, author = meta[hexcode]
-        lines.append(f"| `PIC_{i}.jpg` | {name} | {_npm('openmoji')} | "
+        lines.append(f"| `PIC_{i}.jpg` | {name} | {german} | {_npm('openmoji')} | "
                      f"`{cartoons.SVG_DIR}{hexcode}.svg` | {author} (OpenMoji) | CC BY-SA 4.0 |")
     lines.append("")
 
@@ -130,11 +140,18 @@ def markdown(sources):
               "https://github.com/lobehub/fluent-emoji).", "",
               "Changed: scaled and placed, with a soft shadow, in front of a scene drawn in "
               "code, on a rounded tile.", "",
-              "| File | Shows | Source | Original path | Scene (game's own) |",
-              "|---|---|---|---|---|"]
-    for i, (filename, name, scene, _, _) in enumerate(animation.FIGURES, 21):
-        lines.append(f"| `PIC_{i}.jpg` | {name} | {_npm(animation.PACKAGE)} | "
+              "| File | Shows | Read out as | Source | Original path | Scene (game's own) |",
+              "|---|---|---|---|---|---|"]
+    for i, (filename, name, german, scene, _, _) in enumerate(animation.FIGURES, 21):
+        lines.append(f"| `PIC_{i}.jpg` | {name} | {german} | {_npm(animation.PACKAGE)} | "
                      f"`{animation.ASSETS}{filename}` | {scene} |")
+    lines.append("")
+
+    lines += ["## \"Formen\" (`jpeg/PIC_31.jpg` to `jpeg/PIC_40.jpg`)", "",
+              "Drawn in code by the game itself (game's own licence).", "",
+              "| File | Shows | Read out as |", "|---|---|---|"]
+    for i, (name, german, _, _) in enumerate(shapes.SHAPES, 31):
+        lines.append(f"| `PIC_{i}.jpg` | {name} | {german} |")
     lines.append("")
 
     lines += ["## Licence texts", "",
@@ -149,6 +166,18 @@ def markdown(sources):
                  "Fluent Emoji |")
     lines.append("")
     return "\n".join(lines)
+
+
+def face_descriptions():
+    """'PIC_n' -> what a player calls face n in German, from the tables that credit the faces."""
+    names = ([e[1] for e in photos.PHOTOS] + [g for _, g in cartoons.FIGURES] +
+             [e[2] for e in animation.FIGURES] + [e[1] for e in shapes.SHAPES])
+    return {f"PIC_{i}": name for i, name in enumerate(names, 1)}
+
+
+def faces_text():
+    """One line per face, 'PIC_n<TAB>description', UTF-8."""
+    return "".join(f"{n}\t{d}\n" for n, d in face_descriptions().items()).encode("utf-8")
 
 
 def write(sources, resources):

@@ -46,27 +46,39 @@ def _landscape(draw, x0, y0, x1, y1, scale):
     draw.polygon(poly, fill=MEADOW)
 
 
-def pixel_emblem(n):
-    """The emblem at n x n in exactly the palette colours (no blending)."""
+def pixel_emblem(n, k=1):
+    """The emblem at n x n in exactly the palette colours (no blending); k > 1 draws the
+    n x n layout at k times its size, with borders and corner cuts k times as wide."""
     scale = 8
-    big = Image.new("RGB", (n * scale, n * scale), WHITE)
+    m = n * k
+    big = Image.new("RGB", (m * scale, m * scale), WHITE)
     draw = ImageDraw.Draw(big)
-    border = 1 if n < 40 else 2
+    border = (1 if n < 40 else 2) * k
+
+    def box(x0, y0, x1, y1):
+        return (x0 * k * scale, y0 * k * scale, (x1 + 1) * k * scale - 1,
+                (y1 + 1) * k * scale - 1)
+
     for i, (x0, y0, x1, y1) in enumerate(_card_rects(n)):
-        draw.rectangle((x0 * scale, y0 * scale, (x1 + 1) * scale - 1, (y1 + 1) * scale - 1),
-                       fill=BORDER)
-        inner = (x0 + border, y0 + border, x1 - border, y1 - border)
+        draw.rectangle(box(x0, y0, x1, y1), fill=BORDER)
+        outer = box(x0, y0, x1, y1)
+        inner = [(outer[0] // scale) + border, (outer[1] // scale) + border,
+                 (outer[2] + 1) // scale - 1 - border, (outer[3] + 1) // scale - 1 - border]
         if i in (0, 3):
             draw.rectangle((inner[0] * scale, inner[1] * scale, (inner[2] + 1) * scale - 1,
                             (inner[3] + 1) * scale - 1), fill=COVER)
         else:
             _landscape(draw, *inner, scale)
     # Each output pixel takes the colour that covers most of it.
-    small = _majority(big.quantize(palette=_palette_image(), dither=Image.Dither.NONE), n, scale)
-    # Round the cards' outer corners by one pixel.
+    small = _majority(big.quantize(palette=_palette_image(), dither=Image.Dither.NONE), m, scale)
+    # Round the cards' outer corners: one pixel, or a small step at larger sizes.
+    cut = [(0, 0)] if k == 1 else [(0, 0), (1, 0), (0, 1)]
     for x0, y0, x1, y1 in _card_rects(n):
-        for x, y in ((x0, y0), (x1, y0), (x0, y1), (x1, y1)):
-            small.putpixel((x, y), 0)
+        X0, Y0, X1, Y1 = x0 * k, y0 * k, (x1 + 1) * k - 1, (y1 + 1) * k - 1
+        for dx, dy in cut:
+            for x, y in ((X0 + dx, Y0 + dy), (X1 - dx, Y0 + dy), (X0 + dx, Y1 - dy),
+                         (X1 - dx, Y1 - dy)):
+                small.putpixel((x, y), 0)
     return small
 
 

@@ -66,5 +66,7 @@ def binary_alpha(image):
     return out
 
 
-def icons():
-    return [binary_alpha(imaging.render_svg(_svg(f()), SIZE, SIZE)) for f in ICONS]
+def icons(scale=1):
+    """The icons at scale times their size, drawn from the same 24-unit drawings."""
+    return [binary_alpha(imaging.render_svg(_svg(f()), SIZE * scale, SIZE * scale))
+            for f in ICONS]

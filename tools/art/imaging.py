@@ -29,17 +29,23 @@ def rounded_mask(width, height, radius):
     return big.resize((width, height), Image.Resampling.BOX)
 
 
-def tile(content, radius=RADIUS, rim=0.0):
+def card_tile(content, scale=1, rim=0.0):
+    """A card tile at scale times the catalogue size: radius and rim grow with it."""
+    return tile(content, round(RADIUS * scale), rim, max(1, round(scale)))
+
+
+def tile(content, radius=RADIUS, rim=0.0, band_width=1):
     """Puts a square picture on a rounded tile whose outer corners are the light corner grey.
 
-    rim darkens a one-pixel band along the tile's edge by that fraction, which keeps pale
-    tiles from melting into a light window background."""
+    rim darkens a band of band_width pixels along the tile's edge by that fraction, which
+    keeps pale tiles from melting into a light window background."""
     size = content.size
     content = content.convert("RGB")
     if rim:
-        inner = rounded_mask(size[0] - 2, size[1] - 2, radius - 1)
+        b = band_width
+        inner = rounded_mask(size[0] - 2 * b, size[1] - 2 * b, radius - b)
         band = Image.new("L", size, 255)
-        band.paste(Image.eval(inner, lambda v: 255 - v), (1, 1))
+        band.paste(Image.eval(inner, lambda v: 255 - v), (b, b))
         dark = Image.eval(content, lambda v: int(v * (1.0 - rim)))
         content = Image.composite(dark, content, band)
     base = Image.new("RGB", size, CORNER)

@@ -29,18 +29,23 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 ICON_DIR = "icons/hicolor/{0}x{0}/apps/geminogame.png"
 
 
-def catalogue(sources):
-    """Resource name -> picture, in catalogue order."""
+DOUBLE = "@2x"       # suffix of the double-size pictures' names
+
+
+def catalogue(sources, scale=1):
+    """Resource name -> picture, in catalogue order; at scale 2 the double-size pictures,
+    named with the DOUBLE suffix (a face whose source has fewer pixels comes out smaller)."""
+    suffix = "" if scale == 1 else DOUBLE
     pictures = {}
-    for i, back in enumerate(backs.backs(), 1):
-        pictures[f"DECK_{i}"] = back
-    sets = [photos.faces(sources), cartoons.faces(sources), animation.faces(sources),
-            shapes.faces()]
+    for i, back in enumerate(backs.backs(scale), 1):
+        pictures[f"DECK_{i}{suffix}"] = back
+    sets = [photos.faces(sources, scale), cartoons.faces(sources, scale),
+            animation.faces(sources, scale), shapes.faces(scale=scale)]
     for s, faces in enumerate(sets):
         for n, face in enumerate(faces, 1):
-            pictures[f"PIC_{n + 10 * s}"] = face
+            pictures[f"PIC_{n + 10 * s}{suffix}"] = face
     for s, faces in enumerate(sets):
-        pictures[f"SET_{s + 1}"] = previews.preview(faces, seed=4000 + s)
+        pictures[f"SET_{s + 1}{suffix}"] = previews.preview(faces, seed=4000 + s, scale=scale)
     return pictures
 
 
@@ -48,13 +53,15 @@ def qrc(names):
     lines = ["<RCC>", '    <qresource prefix="/JPEG">']
     lines += [f'        <file alias="{n}">jpeg/{n}.jpg</file>' for n in names]
     lines += ["    </qresource>", '    <qresource prefix="/gemino">']
-    lines += [f'        <file alias="toolbar_{i}.png">icons/toolbar_{i}.png</file>'
-              for i in range(len(icons.ICONS))]
+    lines += [f'        <file alias="toolbar_{i}{s}.png">icons/toolbar_{i}{s}.png</file>'
+              for s in ("", DOUBLE) for i in range(len(icons.ICONS))]
     lines += [f'        <file alias="swatch_deck{i}.jpg">swatches/swatch_deck{i}.jpg</file>'
               for i in (1, 2)]
     lines.append('        <file alias="emblem.bmp">emblem.bmp</file>')
+    lines.append(f'        <file alias="emblem{DOUBLE}.bmp">emblem{DOUBLE}.bmp</file>')
     lines += [f'        <file alias="appicon_{n}.png">{ICON_DIR.format(n)}</file>'
               for n in emblem.PIXEL_SIZES + emblem.SVG_SIZES]
+    lines.append('        <file alias="faces_de.txt">faces_de.txt</file>')
     lines += ["    </qresource>", "</RCC>", ""]
     return "\n".join(lines)
 
@@ -66,6 +73,14 @@ def write_pictures(sources, out, shown):
         imaging.write_jpeg(path, picture)
         shown.append((name, Image.open(path).convert("RGB")))
         names.append(name)
+    for name, picture in catalogue(sources, scale=2).items():
+        path = os.path.join(out, "jpeg", name + ".jpg")
+        imaging.write_jpeg(path, picture)
+        shown.append((name, Image.open(path).convert("RGB")))
+        names.append(name)
+        partner = Image.open(os.path.join(out, "jpeg", name[:-len(DOUBLE)] + ".jpg"))
+        if picture.size != (2 * partner.width, 2 * partner.height):
+            print(f"{name}: {picture.width} x {picture.height}, as many pixels as its source has")
     for i, swatch in enumerate(backs.swatches(), 1):
         path = os.path.join(out, "swatches", f"swatch_deck{i}.jpg")
         imaging.write_jpeg(path, swatch)
@@ -77,9 +92,16 @@ def write_fixed(out, shown):
     for i, icon in enumerate(icons.icons()):
         imaging.write_png(os.path.join(out, "icons", f"toolbar_{i}.png"), icon)
         shown.append((f"toolbar_{i}", icon))
+    for i, icon in enumerate(icons.icons(scale=2)):
+        imaging.write_png(os.path.join(out, "icons", f"toolbar_{i}{DOUBLE}.png"), icon)
+        shown.append((f"toolbar_{i}{DOUBLE}", icon))
     small = emblem.pixel_emblem(48)
     imaging.write_bytes(os.path.join(out, "emblem.bmp"), emblem.bmp_bytes(small))
     shown.append(("emblem.bmp", small.convert("RGB")))
+    double = emblem.pixel_emblem(48, k=2)
+    imaging.write_bytes(os.path.join(out, f"emblem{DOUBLE}.bmp"), emblem.bmp_bytes(double))
+    shown.append((f"emblem{DOUBLE}.bmp", double.convert("RGB")))
+    imaging.write_bytes(os.path.join(out, "faces_de.txt"), credits.faces_text())
     for n, icon in emblem.app_icons().items():
         imaging.write_png(os.path.join(out, ICON_DIR.format(n)), icon)
         shown.append((f"appicon {n}", icon))

@@ -15,56 +15,70 @@ BY4 = ("CC BY 4.0", "https://creativecommons.org/licenses/by/4.0/")
 
 LOMIRI_URL = "https://gitlab.com/ubports/development/core/lomiri-wallpapers"
 
-# Each face: subject, package, path, crop (centre x as a fraction of the width, centre y as a
-# fraction of the height, side as a fraction of the shorter edge), author, licence, and where
-# the photograph was first published.
+# Each face: subject, what a player calls it in German (read out for the card), package, path,
+# crop (centre x as a fraction of the width, centre y as a fraction of the height, side as a
+# fraction of the shorter edge), author, licence, and where the photograph was first published.
 PHOTOS = [
-    ("honey bee on an aster", "palapeli-data", PALAPELI + "european-honey-bee.jpg",
+    ("honey bee on an aster", "Biene auf einer Aster",
+     "palapeli-data", PALAPELI + "european-honey-bee.jpg",
      (0.45, 0.50, 0.86), "John Severns", PD,
      "https://commons.wikimedia.org/wiki/File:European_honey_bee_extracts_nectar.jpg"),
-    ("slices of citrus fruits against the light", "palapeli-data",
-     PALAPELI + "citrus-fruits.jpg", (0.33, 0.50, 0.80),
+    ("slices of citrus fruits against the light", "Scheiben von Zitrusfrüchten",
+     "palapeli-data", PALAPELI + "citrus-fruits.jpg", (0.33, 0.50, 0.80),
      "United States Department of Agriculture", PD,
      "https://commons.wikimedia.org/wiki/File:Citrus_fruits.jpg"),
-    ("orange dahlia", "python3-sklearn", SKLEARN + "flower.jpg", (0.48, 0.47, 0.74),
+    ("orange dahlia", "orange Dahlie",
+     "python3-sklearn", SKLEARN + "flower.jpg", (0.48, 0.47, 0.74),
      "vultilion (Flickr)", BY2, "https://www.flickr.com/photos/vultilion/6056698931/"),
-    ("tabby cat", "python3-skimage", SKIMAGE + "chelsea.png", (0.53, 0.50, 1.00),
+    ("tabby cat", "getigerte Katze",
+     "python3-skimage", SKIMAGE + "chelsea.png", (0.53, 0.50, 1.00),
      "Stefan van der Walt", CC0, "https://scikit-image.org/docs/stable/api/skimage.data.html"),
-    ("cup of espresso on a wooden table", "python3-skimage", SKIMAGE + "coffee.png",
-     (0.50, 0.50, 1.00), "Rachel Michetti", CC0,
+    ("cup of espresso on a wooden table", "Tasse Espresso",
+     "python3-skimage", SKIMAGE + "coffee.png", (0.50, 0.50, 1.00), "Rachel Michetti", CC0,
      "https://scikit-image.org/docs/stable/api/skimage.data.html"),
-    ("dandelion clock at sunset", "lomiri-wallpapers-16.04",
-     LOMIRI + "seeding_by_Clements_Engelhardt.jpg", (0.30, 0.375, 0.75),
-     "Clemens Engelhardt", CC0, LOMIRI_URL),
-    ("two spaniels looking out of a door", "lomiri-wallpapers-16.04",
-     LOMIRI + "friends_by_Aitzol_Berasategi.jpg", (0.47, 0.425, 0.66),
-     "Aitzol Berasategi", BY4, LOMIRI_URL),
-    ("paint brushes", "lomiri-wallpapers-16.04", LOMIRI + "Picture_1A_by_freespace.jpg",
+    ("dandelion clock at sunset", "Pusteblume",
+     "lomiri-wallpapers-16.04", LOMIRI + "seeding_by_Clements_Engelhardt.jpg",
+     (0.30, 0.375, 0.75), "Clemens Engelhardt", CC0, LOMIRI_URL),
+    ("two spaniels looking out of a door", "zwei Hunde in der Tür",
+     "lomiri-wallpapers-16.04", LOMIRI + "friends_by_Aitzol_Berasategi.jpg",
+     (0.47, 0.425, 0.66), "Aitzol Berasategi", BY4, LOMIRI_URL),
+    ("paint brushes", "bunte Pinsel",
+     "lomiri-wallpapers-16.04", LOMIRI + "Picture_1A_by_freespace.jpg",
      (0.42, 0.50, 1.00), "Trevor \"Freespace\"", BY4, LOMIRI_URL),
-    ("pagoda above a lake", "python3-sklearn", SKLEARN + "china.jpg", (0.333, 0.50, 1.00),
+    ("pagoda above a lake", "Pagode am See",
+     "python3-sklearn", SKLEARN + "china.jpg", (0.333, 0.50, 1.00),
      "danielbuechele (Flickr)", BY2, "https://www.flickr.com/photos/danielbuechele/6061409035/"),
-    ("suspension bridge at night", "palapeli-data", PALAPELI + "cincinnati-bridge.jpg",
-     (0.38, 0.50, 1.00), "Derek Jensen", PD,
+    ("suspension bridge at night", "Hängebrücke bei Nacht",
+     "palapeli-data", PALAPELI + "cincinnati-bridge.jpg", (0.38, 0.50, 1.00), "Derek Jensen", PD,
      "https://commons.wikimedia.org/wiki/File:Cincinnati-roebling-suspension-bridge.jpg"),
 ]
 
 
-def crop_square(image, cx, cy, side):
+def crop_square(image, cx, cy, side, out=imaging.CARD):
     w, h = image.size
     s = side * min(w, h)
     x0 = min(max(cx * w - s / 2, 0), w - s)
     y0 = min(max(cy * h - s / 2, 0), h - s)
-    return image.resize((imaging.CARD, imaging.CARD), Image.Resampling.LANCZOS,
+    return image.resize((out, out), Image.Resampling.LANCZOS,
                         box=(x0, y0, x0 + s, y0 + s), reducing_gap=3.0)
 
 
-def face(sources, entry):
-    package, path, (cx, cy, side) = entry[1:4]
+def crop_side(image, entry):
+    """The square crop's side in the photograph's own pixels."""
+    return int(entry[4][2] * min(image.size))
+
+
+def face(sources, entry, scale=1):
+    """The face at scale times the catalogue size, or smaller when the photograph has fewer
+    pixels in its crop: a photograph is never scaled up beyond its own resolution."""
+    package, path, (cx, cy, side) = entry[2:5]
     image = Image.open(sources.path(package, path)).convert("RGB")
-    square = crop_square(image, cx, cy, side)
-    square = square.filter(ImageFilter.UnsharpMask(radius=1.0, percent=50, threshold=2))
-    return imaging.tile(square)
+    out = min(imaging.CARD * scale, max(imaging.CARD, crop_side(image, entry)))
+    f = out / imaging.CARD
+    square = crop_square(image, cx, cy, side, out)
+    square = square.filter(ImageFilter.UnsharpMask(radius=1.0 * f, percent=50, threshold=2))
+    return imaging.card_tile(square, f)
 
 
-def faces(sources):
-    return [face(sources, entry) for entry in PHOTOS]
+def faces(sources, scale=1):
+    return [face(sources, entry, scale) for entry in PHOTOS]

@@ -26,12 +26,15 @@ def _deal(count, rng):
     return order
 
 
-def preview(faces, seed):
+def preview(faces, seed, scale=1):
+    """The board at scale times the preview size, made from faces of any size."""
     order = _deal(len(faces), random.Random(seed))
-    board = Image.new("RGB", (COLS * CELL, ROWS * CELL), BACKGROUND)
-    side = CELL - 2 * GAP
+    cell, gap = CELL * scale, GAP * scale
+    board = Image.new("RGB", (COLS * cell, ROWS * cell), BACKGROUND)
+    side = cell - 2 * gap
     small = [f.resize((side, side), Image.Resampling.LANCZOS)
-             .filter(ImageFilter.UnsharpMask(radius=0.6, percent=40, threshold=1)) for f in faces]
+             .filter(ImageFilter.UnsharpMask(radius=0.6 * scale, percent=40, threshold=1))
+             for f in faces]
     for i, face in enumerate(order):
-        board.paste(small[face], ((i % COLS) * CELL + GAP, (i // COLS) * CELL + GAP))
+        board.paste(small[face], ((i % COLS) * cell + gap, (i // COLS) * cell + gap))
     return board

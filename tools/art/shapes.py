@@ -38,21 +38,25 @@ def _flower_hole(outline):
             f'stroke-width="{OUTLINE}"/>')
 
 
-# Face order: name, colour, SVG of the filled outline-less shape in a 200 x 200 box.
+# Face order: name, what a player calls it in German (read out for the card), colour, SVG of
+# the filled outline-less shape in a 200 x 200 box.
 SHAPES = [
-    ("five-pointed star", (228, 196, 0), _star()),
-    ("square", (82, 128, 164), '<rect x="42" y="42" width="116" height="116" rx="3"/>'),
-    ("circle", (212, 136, 0), '<circle cx="100" cy="100" r="62"/>'),
-    ("diamond", (0, 172, 172), '<polygon points="100,28 172,100 100,172 28,100"/>'),
-    ("heraldic shield", (196, 82, 196),
+    ("five-pointed star", "gelber Stern", (228, 196, 0), _star()),
+    ("square", "blaues Quadrat", (82, 128, 164),
+     '<rect x="42" y="42" width="116" height="116" rx="3"/>'),
+    ("circle", "orangefarbener Kreis", (212, 136, 0), '<circle cx="100" cy="100" r="62"/>'),
+    ("diamond", "türkisfarbene Raute", (0, 172, 172),
+     '<polygon points="100,28 172,100 100,172 28,100"/>'),
+    ("heraldic shield", "lila Wappenschild", (196, 82, 196),
      '<path d="M40 32 H160 V92 C160 134 134 158 100 172 C66 158 40 134 40 92 Z"/>'),
-    ("triangle", (0, 164, 228), '<polygon points="100,34 172,160 28,160"/>'),
-    ("heart", (212, 76, 0),
+    ("triangle", "hellblaues Dreieck", (0, 164, 228),
+     '<polygon points="100,34 172,160 28,160"/>'),
+    ("heart", "rotes Herz", (212, 76, 0),
      '<path d="M100 166 C60 136 30 112 30 80 C30 56 48 40 68 40 C84 40 95 50 100 62 '
      'C105 50 116 40 132 40 C152 40 170 56 170 80 C170 112 140 136 100 166 Z"/>'),
-    ("three-leafed clover", (0, 172, 48), _clover()),
-    ("flower of eight petals", (140, 104, 208), _flower()),
-    ("arrow", (128, 128, 128),
+    ("three-leafed clover", "grünes Kleeblatt", (0, 172, 48), _clover()),
+    ("flower of eight petals", "violette Blume", (140, 104, 208), _flower()),
+    ("arrow", "grauer Pfeil", (128, 128, 128),
      '<polygon points="28,80 104,80 104,44 174,100 104,156 104,120 28,120"/>'),
 ]
 
@@ -71,12 +75,13 @@ def svg_of(colour, shape, extra=""):
             f'<g fill="{fill}">{shape}</g>{extra}</svg>'), dark
 
 
-def face(name, colour, shape):
+def face(name, colour, shape, scale=1):
     svg, dark = svg_of(colour, shape)
     if name.startswith("flower"):
         svg, _ = svg_of(colour, shape, _flower_hole(dark))
-    return imaging.tile(imaging.render_svg(svg, imaging.CARD, imaging.CARD), rim=0.10)
+    size = imaging.CARD * scale
+    return imaging.card_tile(imaging.render_svg(svg, size, size), scale, rim=0.10)
 
 
-def faces(sources=None):
-    return [face(*entry) for entry in SHAPES]
+def faces(sources=None, scale=1):
+    return [face(name, colour, shape, scale) for name, _, colour, shape in SHAPES]
