@@ -195,7 +195,7 @@ function(gemino_copyright_document contact)
         elseif(line MATCHES "^\\| *File *\\|")
             string(REGEX REPLACE "^\\| *| *\\|$" "" header "${line}")
             string(REGEX REPLACE " *\\| *" ";" columns "${header}")
-        elseif(columns AND line MATCHES "^\\| `(PIC_([0-9]+)\\.jpg)` \\|")
+        elseif(columns MATCHES "Source" AND line MATCHES "^\\| `(PIC_([0-9]+))\\.jpg` \\|")
             set(file "${CMAKE_MATCH_1}")
             math(EXPR set_number "(${CMAKE_MATCH_2} + 9) / 10")
             string(REGEX REPLACE "^\\| *| *\\|$" "" row "${line}")
@@ -217,7 +217,7 @@ function(gemino_copyright_document contact)
             if(NOT license OR NOT author)
                 message(FATAL_ERROR "CREDITS.md: no author or licence for ${file}")
             endif()
-            string(APPEND out "\nFiles: resources/jpeg/${file}\n"
+            string(APPEND out "\nFiles: resources/jpeg/${file}.jpg resources/jpeg/${file}@2x.jpg\n"
                               "Copyright: ${author}\n"
                               "License: ${license}\n"
                               "Comment: ${shows}; from ${source}, ${path}\n")
@@ -237,7 +237,7 @@ function(gemino_copyright_document contact)
         list(JOIN set_${n}_licenses " and " license)
         list(REMOVE_DUPLICATES set_${n}_holders)
         list(JOIN set_${n}_holders "\n " holders)
-        string(APPEND out "\nFiles: resources/jpeg/SET_${n}.jpg\n"
+        string(APPEND out "\nFiles: resources/jpeg/SET_${n}.jpg resources/jpeg/SET_${n}@2x.jpg\n"
                           "Copyright: ${holders}\n"
                           "License: ${license}\n"
                           "Comment: preview of picture set ${n}, small copies of its faces\n")

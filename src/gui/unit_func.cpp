@@ -41,7 +41,6 @@ struct TDecodedPicture
 // "PIC_n<TAB>description" lines, UTF-8, written by the art generator from the faces' credits.
 QHash<QString, QString> ReadFaceDescriptions()
 {
-    InitGeminoResources();
     QHash<QString, QString> names;
     QFile file(QStringLiteral(":/gemino/faces_de.txt"));
     if (!file.open(QIODevice::ReadOnly))
