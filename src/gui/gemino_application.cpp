@@ -2,6 +2,7 @@
 
 #include "gemino_error.h"
 #include "gemino_product.h"
+#include "message_box.h"
 
 #include <QIcon>
 
@@ -18,7 +19,6 @@ void SetupApplication(QApplication &app)
     app.setApplicationName(QStringLiteral("Gemino Game"));
     app.setApplicationVersion(QStringLiteral(GEMINO_VERSION));
     app.setDesktopFileName(QStringLiteral(GEMINO_DESKTOP_ID));
-    // Layout is in device-independent pixels; Qt scales windows to the screen's density.
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/gemino/appicon_%1.png").arg(size), QSize(size, size));
@@ -45,11 +45,10 @@ QString TApplication::ErrorBoxText(const QString &message)
 
 void TApplication::ShowException(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Gemino Game"), ErrorBoxText(message),
-                    QMessageBox::Ok | QMessageBox::Abort, QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("ErrorBox"));
-    box.setDefaultButton(QMessageBox::Ok);
-    if (box.exec() == QMessageBox::Abort)
+    if (ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, QStringLiteral("Gemino Game"),
+                       ErrorBoxText(message), QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Ok,
+                       QStringLiteral("ErrorBox"))
+        == QMessageBox::Abort)
         std::_Exit(1); // at once: nothing more of the program runs
 }
 

@@ -1,4 +1,4 @@
-// The application object: title, scaling, and the default error handler. Every error that
+// The application object: name, version, icon, and the default error handler. Every error that
 // escapes an event handler is caught where the event loop dispatches it and shown in the
 // error box; OK returns to the event loop, Abort ends the program at once.
 #pragma once
@@ -42,5 +42,5 @@ auto Handler(TObj *, F step)
     return [step] { TApplication::Guarded(step); };
 }
 
-// Sets the application's title, icon search and scaling before the main window is created.
+// Sets the application's name, version, desktop file name and icon before the main window is created.
 void SetupApplication(QApplication &app);

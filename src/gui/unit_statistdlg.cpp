@@ -5,8 +5,10 @@
 #include "dialog_frame.h"
 #include "form_description.h"
 #include "gemino_application.h"
+#include "message_box.h"
 #include "statist_file.h"
 #include "statist_rec.h"
+#include "text_strip.h"
 #include "unit_var.h"
 
 #include <QLabel>
@@ -44,13 +46,7 @@ private:
 // The name as it is saved: without leading and trailing blanks and control characters.
 QString StripName(const QString &text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 0x20)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 0x20)
-        --last;
-    return text.mid(first, last - first);
+    return StripControls(QStringView(text)).toString();
 }
 
 } // namespace
@@ -85,10 +81,8 @@ void TForm_StatistDLG::Button_SaveClick()
 {
     const QString T = StripName(ui->Edit_Name->text());
     if (T.isEmpty()) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Gemino Game"),
-                        QStringLiteral("Bitte den Namen angeben!"), QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("MessageBox"));
-        box.exec();
+        ShowMessageBox(this, QMessageBox::NoIcon, QStringLiteral("Gemino Game"),
+                       QStringLiteral("Bitte den Namen angeben!"), QMessageBox::Ok);
         return;
     }
     LastPlayerName = T;

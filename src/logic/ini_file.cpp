@@ -1,6 +1,7 @@
 #include "ini_file.h"
 
 #include "file_stream.h"
+#include "text_strip.h"
 #include "gemino_error.h"
 
 #include <QFileInfo>
@@ -19,19 +20,7 @@ constexpr qint64 MaxIniFileSize = 1024 * 1024;
 constexpr char16_t RawByteBase = 0xDC00;
 constexpr QByteArrayView LineEnd("\r\n");
 
-bool IsStrippable(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-// Strips the control bytes and spaces (0x00..0x20) that editors and stray tools leave around text.
-QByteArrayView Stripped(QByteArrayView text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && IsStrippable(text[first]))
-        ++first;
-    while (last > first && IsStrippable(text[last - 1]))
-        --last;
-    return text.sliced(first, last - first);
-}
+QByteArrayView Stripped(QByteArrayView text) { return StripControls(text); }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 

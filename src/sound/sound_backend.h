@@ -1,6 +1,6 @@
 // The seam between the sound component and its audio back-end. The back-end lives in a module of
-// its own beside the executable (geminogame-sound.so), loaded on the first cue, so that starting the
-// game does not load the multimedia libraries.
+// its own beside the executable (geminogame-sound.so), loaded in the background after the first frame
+// or by the first cue, so that starting the game does not load the multimedia libraries.
 #pragma once
 
 #include <QString>

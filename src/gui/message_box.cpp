@@ -1,0 +1,16 @@
+#include "message_box.h"
+
+#include <QAbstractButton>
+
+int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                   const QString &objectName)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setObjectName(objectName);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(QStringLiteral("Abbrechen"));
+    return box.exec();
+}

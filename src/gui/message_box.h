@@ -1,0 +1,11 @@
+// The game's message boxes: the player's messages ("MessageBox") and the error box ("ErrorBox"),
+// with a German caption on the cancel button.
+#pragma once
+
+#include <QMessageBox>
+
+// Shows a modal message box and returns the button that ended it.
+int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                   QMessageBox::StandardButtons buttons,
+                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                   const QString &objectName = QStringLiteral("MessageBox"));
