@@ -29,8 +29,10 @@
 
 namespace {
 
-// Draws the list's grid: a line right of and below every cell, in the style's table grid colour.
-class TGridLineDelegate : public QStyledItemDelegate
+// Draws the list's grid: a line right of and below every cell, in the style's table grid colour;
+// and a cell's mark (the best time's star) at the cell's right edge, so that the times stay in line
+// and a long time is not cut short to make room for it.
+class TStatistDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -46,7 +48,24 @@ public:
         painter->setPen(grid);
         painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        const QVariant mark = index.data(Qt::DecorationRole);
+        if (mark.typeId() == QMetaType::QPixmap) {
+            const QPixmap star = mark.value<QPixmap>();
+            const QSize size = star.deviceIndependentSize().toSize();
+            const QPoint at(option.rect.right() - 3 - size.width(), option.rect.center().y() - size.height() / 2 + 1);
+            painter->drawPixmap(QRect(at, size), star);
+        }
         painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The mark is drawn by paint(); the text keeps the cell's whole width.
+        option->features &= ~QStyleOptionViewItem::HasDecoration;
+        option->icon = QIcon();
+        option->decorationSize = QSize();
     }
 };
 
@@ -260,7 +279,7 @@ TForm_Statist::TForm_Statist(QWidget *owner)
     SetDialogFrame(465, 361);
 
     QTreeWidget *list = ui->ListView_Statist;
-    list->setItemDelegate(new TGridLineDelegate(list));
+    list->setItemDelegate(new TStatistDelegate(list));
     QHeaderView *header = list->header();
     // A click on a column title sorts by it; the list opens in file order, with no sort arrow.
     header->setSectionsClickable(true);
