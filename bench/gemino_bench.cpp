@@ -216,13 +216,19 @@ void SortList(benchmark::State &state, Make make, Sort sort)
         }
         TPaintCounter paints;
         paints.Watch(list->viewport());
-        const QString top = list->topLevelItem(0)->text(0);
+        const auto firstNames = [list] {
+            QStringList names;
+            for (int i = 0; i < 100 && i < list->topLevelItemCount(); ++i)
+                names << list->topLevelItem(i)->text(0);
+            return names;
+        };
+        const QStringList before = firstNames();
         const auto start = Clock::now();
         sort(list);
         for (int round = 0; round < 1000 && paints.Count == 0; ++round)
             QCoreApplication::processEvents();
         state.SetIterationTime(Seconds(start));
-        if (paints.Count == 0 || list->topLevelItem(0)->text(0) == top)
+        if (paints.Count == 0 || firstNames() == before)
             state.SkipWithError("the list was not sorted and painted");
         dialog.reset();
         QCoreApplication::processEvents();
