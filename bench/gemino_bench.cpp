@@ -1,7 +1,8 @@
 // In-process figures on the real main window and the real results list, run offscreen, each beside
 // the same work done by the bare baseline window (bench/baseline): "Neu" to the painted new board,
-// a press on a covered card to its painted face, and opening the results list on files of 1,000
-// and 100,000 records. Every figure is the time up to the painted frame: the handler, then the
+// a press on a covered card to its painted face, opening the results list on files of 1,000
+// and 100,000 records (the best time of each picture set marked as the file is read), and sorting
+// the 100,000 rows by time and by name. Every figure is the time up to the painted frame: the handler, then the
 // pending update requests, whose paint ends in the window's backing store.
 #include "baseline_window.h"
 #include "gemino_application.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -197,6 +199,63 @@ void BM_List_Baseline(benchmark::State &state)
     OpenList<TBaselineList>(state, [] { return new TBaselineList(StatistFile, Bench->Baseline.get()); });
 }
 
+// Opens the list on the file (not timed), then times sorting it by a column up to the painted
+// frame: on the game's list a click on the column's title, as a player makes it; the bare list
+// has no sorting of its own, so it is sorted by its text directly.
+template <typename TList, typename Make, typename Sort>
+void SortList(benchmark::State &state, Make make, Sort sort)
+{
+    const int rows = int(state.range(0));
+    WriteResults(rows);
+    for (auto _ : state) {
+        std::unique_ptr<TList> dialog(make());
+        auto *list = dialog->template findChild<QTreeWidget *>();
+        if (!ShowUntilPainted(dialog.get()) || list->topLevelItemCount() != rows) {
+            state.SkipWithError("the list did not open with every row");
+            break;
+        }
+        TPaintCounter paints;
+        paints.Watch(list->viewport());
+        const auto firstNames = [list] {
+            QStringList names;
+            for (int i = 0; i < 100 && i < list->topLevelItemCount(); ++i)
+                names << list->topLevelItem(i)->text(0);
+            return names;
+        };
+        const QStringList before = firstNames();
+        const auto start = Clock::now();
+        sort(list);
+        for (int round = 0; round < 1000 && paints.Count == 0; ++round)
+            QCoreApplication::processEvents();
+        state.SetIterationTime(Seconds(start));
+        if (paints.Count == 0 || firstNames() == before)
+            state.SkipWithError("the list was not sorted and painted");
+        dialog.reset();
+        QCoreApplication::processEvents();
+    }
+}
+
+void ClickColumn(QTreeWidget *list, int column)
+{
+    QHeaderView *header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+}
+
+template <int Column>
+void BM_Sort(benchmark::State &state)
+{
+    SortList<TForm_Statist>(state, [] { return new TForm_Statist(Bench->Game.get()); },
+                            [](QTreeWidget *list) { ClickColumn(list, Column); });
+}
+
+template <int Column>
+void BM_Sort_Baseline(benchmark::State &state)
+{
+    SortList<TBaselineList>(state, [] { return new TBaselineList(StatistFile, Bench->Baseline.get()); },
+                            [](QTreeWidget *list) { list->sortItems(Column, Qt::AscendingOrder); });
+}
+
 double Min(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 double Max(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
 
@@ -219,6 +278,10 @@ void RegisterFigures()
     Figure(benchmark::RegisterBenchmark("list/baseline", BM_List_Baseline))->Arg(1000)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(100000)->Iterations(1);
     Figure(benchmark::RegisterBenchmark("list/baseline", BM_List_Baseline))->Arg(100000)->Iterations(1);
+    Figure(benchmark::RegisterBenchmark("sort_time", BM_Sort<2>))->Arg(100000)->Iterations(1);
+    Figure(benchmark::RegisterBenchmark("sort_time/baseline", BM_Sort_Baseline<2>))->Arg(100000)->Iterations(1);
+    Figure(benchmark::RegisterBenchmark("sort_name", BM_Sort<0>))->Arg(100000)->Iterations(1);
+    Figure(benchmark::RegisterBenchmark("sort_name/baseline", BM_Sort_Baseline<0>))->Arg(100000)->Iterations(1);
 }
 
 } // namespace

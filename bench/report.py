@@ -106,7 +106,9 @@ def main():
         row("First press of a run: decodes its face, starts the sound back-end (ms)", gs, bs,
             "%.2fx" % (gm / bm), "")
     timed("Results list open and painted, 1,000 records (ms)", "list/1000")
-    timed("Results list open and painted, 100,000 records (ms)", "list/100000", 500, 0)
+    timed("Results list open and painted, 100,000 records, best times marked (ms)", "list/100000", 500, 0)
+    timed('Results list of 100,000 records sorted by "Zeit" and painted (ms)', "sort_time/100000", digits=0)
+    timed('Results list of 100,000 records sorted by "Name" and painted (ms)', "sort_name/100000", digits=0)
 
     size = lambda f: os.path.getsize(os.path.join(opt.build, f)) / 1024
     gk, bk = size("geminogame"), size("gemino_baseline_window")

@@ -42,6 +42,8 @@ private slots:
     void clockRollsOverOnTicks();
     void resultRecordCutsAndBlanks_data();
     void resultRecordCutsAndBlanks();
+    void handEditedSetIsStoredAsTheSetDealt_data();
+    void handEditedSetIsStoredAsTheSetDealt();
     void noCueWithSoundOff();
     void realCueFilePlaysWithoutBlocking();
 };
@@ -240,7 +242,7 @@ void TestPlay::resultRecordCutsAndBlanks_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("100 minutes whole") << 6000 << 3 << "Mia" << "100:00" << "Formen" << "Mia";
     QTest::newRow("1000 minutes cut") << 60000 << 0 << "Mia" << "1000:0" << "Fotos" << "Mia";
-    QTest::newRow("set out of range") << 1 << -1 << "Mia" << "00:01" << "" << "Mia";
+    QTest::newRow("set out of range") << 1 << -1 << "Mia" << "00:01" << "Fotos" << "Mia";
     QTest::newRow("long name cut") << 1 << 1 << "Maximilian Alexander Huber" << "00:01" << "Cartoons"
                                    << "Maximilian Alexander";
 }
@@ -266,6 +268,33 @@ void TestPlay::resultRecordCutsAndBlanks()
     QCOMPARE(StatistText(StatistData, TStatistField::Time), time);
     QCOMPARE(StatistText(StatistData, TStatistField::Name), name);
     QCOMPARE(StatistText(StatistData, TStatistField::Motive), motive);
+}
+
+void TestPlay::handEditedSetIsStoredAsTheSetDealt_data()
+{
+    QTest::addColumn<QByteArray>("picSet");
+    QTest::newRow("negative") << QByteArray("-1");
+    QTest::newRow("above the last set") << QByteArray("4");
+    QTest::newRow("far above") << QByteArray("77");
+}
+
+// A set number outside the four deals the photos; the result names that set, not none.
+void TestPlay::handEditedSetIsStoredAsTheSetDealt()
+{
+    QFETCH(QByteArray, picSet);
+    TGameFixture f;
+    f.WriteIni("[SETUP]\r\nPicSet=" + picSet + "\r\n");
+    TForm_Gemino *w = f.Create();
+    QCOMPARE(PicSet, picSet.toInt());
+    for (int I = 1; I <= MemCount; ++I) {
+        const int face = w->Board().MemRec[I].FileName.mid(4).toInt();
+        QVERIFY2(face >= 1 && face <= 10, qPrintable(w->Board().MemRec[I].FileName));
+    }
+    f.FindAllPairs();
+    TModalAnswer answer = CloseNextDialog();
+    w->Timer1Timer();
+    QVERIFY(answer.Answered());
+    QCOMPARE(StatistText(StatistData, TStatistField::Motive), QStringLiteral("Fotos"));
 }
 
 void TestPlay::noCueWithSoundOff()

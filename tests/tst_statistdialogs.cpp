@@ -10,7 +10,9 @@
 #include "unit_statistdlg.h"
 #include "unit_var.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,38 @@ TStatistRec Record(const QString &name, const QString &date, const QString &time
     StoreStatistText(rec, Field::Time, time);
     StoreStatistText(rec, Field::Motive, motive);
     return rec;
+}
+
+// A small ranking: three-digit minutes, equal times in one set, dates across years and one text
+// that is no date, names with umlauts and in lower case, a row without a picture set.
+void WriteRankingFixture()
+{
+    const char *const rows[][4] = {
+        {"Zacharias", "31.12.2023", "09:59", "Fotos"},   {"Özkan", "01.01.2024", "100:05", "Cartoons"},
+        {"Anna", "15.06.2023", "03:41", "Fotos"},        {"otto", "gestern", "99:59", "Cartoons"},
+        {"Äneas", "02.01.2025", "03:41", "Fotos"},       {"Bernd", "28.02.2024", "10:00", "Animation"},
+        {"Ulf", "01.01.2023", "00:30", ""},
+    };
+    for (const auto &row : rows)
+        AppendStatistRec(StatistFile, Record(QString::fromUtf8(row[0]), QString::fromUtf8(row[1]),
+                                             QString::fromUtf8(row[2]), QString::fromUtf8(row[3])));
+}
+
+// The names in the list, top to bottom.
+QStringList Names(QWidget *dialog)
+{
+    QStringList names;
+    for (const QString &row : Rows(dialog))
+        names << row.section(QLatin1Char('|'), 0, 0);
+    return names;
+}
+
+// A click on a column's title, as the player makes it.
+void ClickColumn(QTreeWidget *list, int column)
+{
+    QHeaderView *header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
 }
 
 // The control that Tab moves to from w.
@@ -129,6 +163,9 @@ private slots:
     void listClosesWithOkEscapeAndCloseBox_data();
     void listClosesWithOkEscapeAndCloseBox();
     void listShowsRecordsInFileOrder();
+    void columnClickSortsAndSecondClickReverses_data();
+    void columnClickSortsAndSecondClickReverses();
+    void bestTimeOfEachSetIsMarked();
     void shortTailListsWholeRowsAndReportsError_data();
     void shortTailListsWholeRowsAndReportsError();
     void readOnlyFileIsListed();
@@ -419,8 +456,8 @@ void TestStatistDialogs::listLayout()
         QCOMPARE(list->headerItem()->text(c), titles[c]);
         QCOMPARE(list->columnWidth(c), widths[c]);
     }
-    QVERIFY(!list->header()->sectionsClickable());
-    QVERIFY(!list->isSortingEnabled());
+    QVERIFY(list->header()->sectionsClickable());
+    QCOMPARE(list->header()->sortIndicatorSection(), -1);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QVERIFY(!list->rootIsDecorated());
@@ -476,13 +513,102 @@ void TestStatistDialogs::listShowsRecordsInFileOrder()
     TForm_Statist dlg(nullptr);
     QCOMPARE(Rows(&dlg), QStringList({"Katharina Mustermann|01.02.2024|12:05|Cartoons",
                                       "Eva|01.02.2024|12:05|", "Jürgen|03.02.2024|100:00|Animation"}));
+}
 
-    // Clicking a column header orders nothing.
-    auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
+void TestStatistDialogs::columnClickSortsAndSecondClickReverses_data()
+{
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<Qt::SortOrder>("order");
+    const QStringList byName = {"Äneas", "Anna", "Bernd", "otto", "Özkan", "Ulf", "Zacharias"};
+    const QStringList byDate = {"Ulf", "Anna", "Zacharias", "Özkan", "Bernd", "Äneas", "otto"};
+    const QStringList byTime = {"Ulf", "Anna", "Äneas", "Zacharias", "Bernd", "otto", "Özkan"};
+    const QStringList byMotive = {"Ulf", "Bernd", "Özkan", "otto", "Zacharias", "Anna", "Äneas"};
+    const auto reversed = [](QStringList l) {
+        std::reverse(l.begin(), l.end());
+        return l;
+    };
+    QTest::newRow("Name") << QList<int>{0} << byName << Qt::AscendingOrder;
+    QTest::newRow("Name reversed") << QList<int>{0, 0} << reversed(byName) << Qt::DescendingOrder;
+    QTest::newRow("Datum") << QList<int>{1} << byDate << Qt::AscendingOrder;
+    QTest::newRow("Datum reversed") << QList<int>{1, 1} << reversed(byDate) << Qt::DescendingOrder;
+    QTest::newRow("Zeit") << QList<int>{2} << byTime << Qt::AscendingOrder;
+    QTest::newRow("Zeit reversed") << QList<int>{2, 2} << reversed(byTime) << Qt::DescendingOrder;
+    QTest::newRow("Motive") << QList<int>{3} << byMotive << Qt::AscendingOrder;
+    QTest::newRow("Motive reversed") << QList<int>{3, 3} << reversed(byMotive) << Qt::DescendingOrder;
+    QTest::newRow("third click ascends again") << QList<int>{2, 2, 2} << byTime << Qt::AscendingOrder;
+    QTest::newRow("another column starts ascending") << QList<int>{2, 2, 3} << byMotive << Qt::AscendingOrder;
+}
+
+// Times by minutes and seconds as numbers, dates as dates (a text that is none after them), names
+// and picture sets as a German dictionary has them; equal values stay in file order.
+void TestStatistDialogs::columnClickSortsAndSecondClickReverses()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(QStringList, names);
+    QFETCH(Qt::SortOrder, order);
+    WriteRankingFixture();
+    const QByteArray bytes = ReadAll(StatistFile);
+    const QDateTime stamp = QFileInfo(StatistFile).lastModified();
+    TForm_Statist dlg(nullptr);
     dlg.show();
+    QCOMPARE(Names(&dlg), QStringList({"Zacharias", "Özkan", "Anna", "otto", "Äneas", "Bernd", "Ulf"}));
+
+    auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
+    for (int column : clicks)
+        ClickColumn(list, column);
     QHeaderView *header = list->header();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(0) + 20, 5));
-    QCOMPARE(Rows(&dlg).first(), QStringLiteral("Katharina Mustermann|01.02.2024|12:05|Cartoons"));
+    QCOMPARE(Names(&dlg), names);
+    QCOMPARE(header->sortIndicatorSection(), clicks.last());
+    QCOMPARE(header->sortIndicatorOrder(), order);
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(ReadAll(StatistFile), bytes);
+    QCOMPARE(QFileInfo(StatistFile).lastModified(), stamp);
+}
+
+// The fastest of each picture set, the earliest of equal times; a row without a set is in no ranking.
+// A screen reader says "Bestzeit" on the marked time, and the mark stays with its row when sorted.
+void TestStatistDialogs::bestTimeOfEachSetIsMarked()
+{
+    WriteRankingFixture();
+    TForm_Statist dlg(nullptr);
+    dlg.show();
+    auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
+
+    // What a screen reader says on each time cell of the list as it opens. It walks the list's
+    // cells row by row, the column titles first.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(table);
+    QCOMPARE(table->childCount(), 4 * (1 + list->topLevelItemCount()));
+    QStringList spoken;
+    for (int row = 1; row <= list->topLevelItemCount(); ++row) {
+        QAccessibleInterface *cell = table->child(4 * row + 2);
+        spoken << cell->text(QAccessible::Name) + QLatin1Char(' ') + cell->text(QAccessible::Description);
+        QVERIFY(table->child(4 * row)->text(QAccessible::Description).isEmpty());
+    }
+    QCOMPARE(spoken, QStringList({"09:59 ", "100:05 ", "03:41 Bestzeit", "99:59 Bestzeit", "03:41 ", "10:00 Bestzeit",
+                                  "00:30 "}));
+
+    for (int clicks = 0; clicks < 3; ++clicks) {
+        if (clicks > 0)
+            ClickColumn(list, 2); // by time, then reversed: the marks stay with their rows
+        QStringList marked;
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem *item = list->topLevelItem(row);
+            const bool isBest = item->data(2, Qt::AccessibleDescriptionRole) == QStringLiteral("Bestzeit");
+            QCOMPARE(item->font(2).bold(), isBest);
+            QCOMPARE(item->data(2, Qt::DecorationRole).isValid(), isBest);
+            for (int column : {0, 1, 3}) {
+                QVERIFY(!item->font(column).bold());
+                QVERIFY(!item->data(column, Qt::DecorationRole).isValid());
+                QVERIFY(!item->data(column, Qt::AccessibleDescriptionRole).isValid());
+            }
+            if (isBest)
+                marked << item->text(0);
+        }
+        marked.sort();
+        QCOMPARE(marked, QStringList({"Anna", "Bernd", "otto"}));
+    }
 }
 
 void TestStatistDialogs::shortTailListsWholeRowsAndReportsError_data()

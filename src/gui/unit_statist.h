@@ -1,7 +1,10 @@
-// The statistics list: every saved result in file order, and the command that deletes them all.
+// The statistics list: every saved result, in file order until a column title is clicked, the best
+// time of each picture set marked; and the command that deletes them all.
 #pragma once
 
 #include <QDialog>
+
+#include <Qt>
 
 #include <memory>
 
@@ -20,9 +23,13 @@ public:
     void FormCreate();
     void Button_ClearClick();
     void Button_OKClick();
+    // A click on a column title: sorts by that column, a second click on it reverses the order.
+    void ListView_StatistColumnClick(int column);
 
 private:
     void LoadStatistData();
 
     std::unique_ptr<Ui::TForm_Statist> ui;
+    int FSortColumn = -1; // file order
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };

@@ -24,9 +24,8 @@ int GeminoRandom::Random(int range)
 QString PicSetName(qint32 picSet)
 {
     static const char *const Names[PicSetCount] = {"Fotos", "Cartoons", "Animation", "Formen"};
-    if (picSet < 0 || picSet >= PicSetCount)
-        return {};
-    return QString::fromLatin1(Names[picSet]);
+    // Outside 0..3 the board deals the first set (PicSetOffset), so that is the set played.
+    return QString::fromLatin1(Names[(picSet >= 0 && picSet < PicSetCount) ? picSet : 0]);
 }
 
 int PicSetOffset(qint32 picSet) { return (picSet >= 0 && picSet < PicSetCount) ? picSet * PairCount : 0; }

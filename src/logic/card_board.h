@@ -39,7 +39,7 @@ void Randomize(std::optional<std::uint32_t> seed = std::nullopt);
 int Random(int range); // uniform 0 .. range-1
 } // namespace GeminoRandom
 
-// The set name of a picture set, empty for a value outside 0..3.
+// The name of the picture set the board deals: outside 0..3 that is the first one, "Fotos".
 QString PicSetName(qint32 picSet);
 // The offset of a picture set's face numbers: 10 * picSet for 0..3, else 0.
 int PicSetOffset(qint32 picSet);
