@@ -6,6 +6,7 @@
 #include "card_button.h"
 #include "playsound.h"
 #include "sound_backend.h"
+#include "test_support.h"
 #include "unit_geminogame.h"
 #include "unit_var.h"
 

@@ -1,7 +1,15 @@
 // Small helpers shared by the test suites.
 #pragma once
 
+#include "statist_rec.h"
+#include "unit_var.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLatin1String>
+#include <QTest>
 #include <QtGlobal>
 #include <unistd.h>
 
@@ -36,3 +44,46 @@ T *Child(TWindow *form, const char *name)
         qFatal("control %s missing", name);
     return child;
 }
+
+// The whole content of a file, empty when it cannot be read.
+inline QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes a file whole, making its directory first; the test fails when that fails.
+inline void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A result record with its four fields stored as the game stores them.
+inline TStatistRec Record(const QString &name, const QString &date, const QString &time, const QString &motive)
+{
+    TStatistRec rec{};
+    StoreStatistText(rec, TStatistField::Name, name);
+    StoreStatistText(rec, TStatistField::Date, date);
+    StoreStatistText(rec, TStatistField::Time, time);
+    StoreStatistText(rec, TStatistField::Motive, motive);
+    return rec;
+}
+
+// A record's 50 bytes as they lie in the statistics file.
+inline QByteArray Bytes(const TStatistRec &rec)
+{
+    return QByteArray(reinterpret_cast<const char *>(&rec), sizeof rec);
+}
+
+// main() of a suite that drives the game's windows: the game's own application object, so that
+// errors reach the error box as in play.
+#define GEMINO_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char **argv)                                                              \
+    {                                                                                            \
+        TApplication app(argc, argv);                                                            \
+        TestClass test;                                                                          \
+        return QTest::qExec(&test, argc, argv);                                                  \
+    }

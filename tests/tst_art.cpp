@@ -2,6 +2,7 @@
 // format the loader expects, at its size and with its look; faces of a set that a player can
 // tell apart; the double-size pictures beside them; the fixed window pictures; the German names
 // of the faces; and the three cue files as plain 16-bit PCM WAVE.
+#include "test_support.h"
 #include "unit_func.h"
 
 #include <QColor>
@@ -17,14 +18,6 @@
 #include <cmath>
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 int Byte(const QByteArray &data, qsizetype at) { return static_cast<unsigned char>(data.at(at)); }
 int Be16(const QByteArray &data, qsizetype at) { return Byte(data, at) << 8 | Byte(data, at + 1); }

@@ -71,20 +71,6 @@ void VerifyDefaultBoard(TForm_Gemino *w)
         QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 // Deterministic bytes that are not a settings or statistics file.
 QByteArray Garbage(qsizetype size, quint32 seed)
 {
@@ -140,16 +126,6 @@ private:
     std::shared_ptr<TSeen> FSeen;
     TModalAnswer FAnswer;
 };
-
-QByteArray Record(const QString &name, const QString &date, const QString &time, const QString &motive)
-{
-    TStatistRec rec{};
-    StoreStatistText(rec, TStatistField::Name, name);
-    StoreStatistText(rec, TStatistField::Date, date);
-    StoreStatistText(rec, TStatistField::Time, time);
-    StoreStatistText(rec, TStatistField::Motive, motive);
-    return QByteArray(reinterpret_cast<const char *>(&rec), sizeof rec);
-}
 
 } // namespace
 
@@ -461,16 +437,16 @@ void TestFaults::damagedStatisticsListedWithoutHarm_data()
     QByteArray many;
     many.reserve(100000 * 50);
     for (int i = 1; i <= 100000; ++i)
-        many += Record(QString::number(i), QStringLiteral("01.02.2024"), QStringLiteral("%1:00").arg(i % 100, 2, 10, QLatin1Char('0')),
-                       QStringLiteral("Fotos"));
+        many += Bytes(Record(QString::number(i), QStringLiteral("01.02.2024"), QStringLiteral("%1:00").arg(i % 100, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("Fotos")));
     QTest::newRow("100,000 records") << many << 100000 << QStringLiteral("1|01.02.2024|01:00|Fotos")
                                      << QStringLiteral("100000|01.02.2024|00:00|Fotos") << false;
 
     QTest::newRow("garbage") << Garbage(10017, 11) << 200 << QString() << QString() << true;
 
     // Length bytes of an older or foreign writer, all above their field's capacity.
-    QByteArray over = Record(QStringLiteral("ABCDEFGHIJKLMNOPQRST"), QStringLiteral("31.12.2024"),
-                             QStringLiteral("123:45"), QStringLiteral("Animation!"));
+    QByteArray over = Bytes(Record(QStringLiteral("ABCDEFGHIJKLMNOPQRST"), QStringLiteral("31.12.2024"),
+                                  QStringLiteral("123:45"), QStringLiteral("Animation!")));
     over[0] = char(255);
     over[21] = char(11);
     over[32] = char(200);
@@ -568,6 +544,7 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
 
 int main(int argc, char **argv)
 {
+    // The child process of settingsSaveKilledLeavesOldOrNewFile: no test run, only the save loop.
     if (argc == 3 && std::strcmp(argv[1], SaveLoopArg) == 0)
         return RunSaveLoop(QString::fromLocal8Bit(argv[2]));
     TApplication app(argc, argv);

@@ -5,6 +5,7 @@
 #include "gemino_error.h"
 #include "ini_file.h"
 #include "real_faults.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,21 +24,6 @@ template <qsizetype N>
 QByteArray Bytes(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
 }
 
 // The message the accessor raises, or an empty string when it raises nothing.
@@ -75,7 +61,7 @@ private:
     // Puts the text in a file and opens an accessor on it.
     TIniFile Open(const QByteArray &text)
     {
-        WriteBytes(Path(), text);
+        WriteAll(Path(), text);
         return TIniFile(Path());
     }
 
@@ -269,7 +255,7 @@ private slots:
         TIniFile ini(path);
         WriteSettings(ini, picSet, deckPage, soundOn, player);
         ini.UpdateFile();
-        QCOMPARE(ReadBytes(path), expected);
+        QCOMPARE(ReadAll(path), expected);
 
         const TIniFile reread(path);
         QCOMPARE(reread.ReadInteger("SETUP", "PicSet", 42), picSet);
@@ -283,7 +269,7 @@ private slots:
         TIniFile ini = Open("; my settings\r\n[setup]\r\npicset=2\r\nExtra=x\r\n\r\n[STATE]\r\nPlayer=Anna\r\n");
         WriteSettings(ini, 3, 2, false, "Bob");
         ini.UpdateFile();
-        QCOMPARE(ReadBytes(Path()),
+        QCOMPARE(ReadAll(Path()),
                  QByteArray("; my settings\r\n[setup]\r\npicset=3\r\nExtra=x\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n"
                             "[STATE]\r\nPlayer=Bob\r\n"));
     }
@@ -315,7 +301,7 @@ private slots:
         } else {
             if (geteuid() == 0)
                 QSKIP("root reads files without read permission");
-            WriteBytes(path, "[SETUP]\r\nPicSet=2\r\n");
+            WriteAll(path, "[SETUP]\r\nPicSet=2\r\n");
             QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
         }
         QCOMPARE(RaisedMessage([&] { TIniFile ini(path); }), QString("Unable to open file \"%1\"").arg(path));
@@ -323,12 +309,12 @@ private slots:
 
     void directoryBlockedByFileRaisesCouldNotCreateDirectory()
     {
-        WriteBytes(Path("blocker"), "x");
+        WriteAll(Path("blocker"), "x");
         const QString dir = Path("blocker/Gemino Game");
         TIniFile ini(dir + "/geminogame.ini");
         WriteSettings(ini, 0, 1, true, "");
         QCOMPARE(RaisedMessage([&] { ini.UpdateFile(); }), QString("Could not create directory \"%1\"").arg(dir));
-        QCOMPARE(ReadBytes(Path("blocker")), QByteArray("x"));
+        QCOMPARE(ReadAll(Path("blocker")), QByteArray("x"));
     }
 
     // The disk fills up during the save: nothing at all fits, or the new file only in part. A
@@ -352,11 +338,11 @@ private slots:
         if (noteSize > 0)
             ini.WriteString("Notes", "Long", QString(noteSize, QLatin1Char('n')));
         QCOMPARE(RaisedUnderFileSizeLimit(limit, [&] { ini.UpdateFile(); }), QString("Stream write error"));
-        QCOMPARE(ReadBytes(Path()), old);
+        QCOMPARE(ReadAll(Path()), old);
         QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
         // The same save without the limit goes through.
         ini.UpdateFile();
-        QCOMPARE(ReadBytes(Path()), ini.Serialized());
+        QCOMPARE(ReadAll(Path()), ini.Serialized());
     }
 
     // Something other than a regular file, directly or through a link, is neither waited on nor
@@ -393,14 +379,14 @@ private slots:
 
     void linkToRegularFileKeepsLinkAndUpdatesTarget()
     {
-        WriteBytes(Path("real.ini"), "[SETUP]\r\nPicSet=2\r\n");
+        WriteAll(Path("real.ini"), "[SETUP]\r\nPicSet=2\r\n");
         QVERIFY(QFile::link(Path("real.ini"), Path()));
         TIniFile ini(Path());
         QCOMPARE(ini.ReadInteger("SETUP", "PicSet", 0), 2);
         WriteSettings(ini, 3, 2, false, "Anna");
         ini.UpdateFile();
         QCOMPARE(NodeType(Path()), mode_t(S_IFLNK));
-        QCOMPARE(ReadBytes(Path("real.ini")), ini.Serialized());
+        QCOMPARE(ReadAll(Path("real.ini")), ini.Serialized());
     }
 
     // A real settings file is under 1 KB; one past 1 MiB is not read (a sparse 64 GiB file
@@ -417,7 +403,7 @@ private slots:
     {
         QFETCH(qint64, size);
         QFETCH(bool, readable);
-        WriteBytes(Path(), "[SETUP]\r\nPicSet=2\r\n;");
+        WriteAll(Path(), "[SETUP]\r\nPicSet=2\r\n;");
         QVERIFY(QFile::resize(Path(), size));
         const QString message = RaisedMessage([&] {
             const TIniFile ini(Path());
@@ -446,7 +432,7 @@ private slots:
         TIniFile fresh(Path("other.ini"));
         fresh.WriteString("STATE", "Player", name);
         fresh.UpdateFile();
-        QCOMPARE(ReadBytes(Path("other.ini")), stored);
+        QCOMPARE(ReadAll(Path("other.ini")), stored);
     }
 
     void relativeConfigHomeIsIgnored()
@@ -499,7 +485,7 @@ private slots:
         QCOMPARE(reread.ReadInteger("SETUP", "DeckPage", 1), 2);
         QCOMPARE(reread.ReadBool("SETUP", "SoundOn", true), false);
         QCOMPARE(reread.ReadString("STATE", "Player", ""), QString("Anna"));
-        QCOMPARE(reread.Serialized(), ReadBytes(Path()));
+        QCOMPARE(reread.Serialized(), ReadAll(Path()));
     }
 };
 

@@ -1,9 +1,10 @@
 // The picture loader and the error box: embedded pictures by name, the three failures with the
 // picture kept, and the error box text that a failing load produces at the event loop.
+#include "card_button.h"
 #include "gemino_application.h"
 #include "gemino_error.h"
-#include "card_button.h"
 #include "modal_answer.h"
+#include "test_support.h"
 #include "unit_func.h"
 
 #include <QMessageBox>
@@ -148,11 +149,6 @@ void TestLoader::abortEndsTheProgram()
     QVERIFY(!child.readAllStandardOutput().contains("still running"));
 }
 
-int main(int argc, char **argv)
-{
-    TApplication app(argc, argv);
-    TestLoader test;
-    return QTest::qExec(&test, argc, argv);
-}
+GEMINO_TEST_MAIN(TestLoader)
 
 #include "tst_loader.moc"

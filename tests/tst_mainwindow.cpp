@@ -256,11 +256,6 @@ void TestMainWindow::cardPictureFillsItsCard()
     }
 }
 
-int main(int argc, char **argv)
-{
-    TApplication app(argc, argv);
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+GEMINO_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"

@@ -334,11 +334,6 @@ void TestPlay::realCueFilePlaysWithoutBlocking()
     QTest::qWait(200);
 }
 
-int main(int argc, char **argv)
-{
-    TApplication app(argc, argv);
-    TestPlay test;
-    return QTest::qExec(&test, argc, argv);
-}
+GEMINO_TEST_MAIN(TestPlay)
 
 #include "tst_play.moc"

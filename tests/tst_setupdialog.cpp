@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -127,6 +128,7 @@ void TestSetupDialog::pickingAnEntryShowsItsPreviewAndCancelKeepsTheGlobals()
     DeckPage = 2;
     SoundOn = false;
     TForm_Setup dlg(nullptr);
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
     auto *combo = Child<QComboBox>(&dlg, "ComboBox_PicSet");
 
     // The player steps from "Animation" to the next entry with the keyboard.
@@ -139,6 +141,7 @@ void TestSetupDialog::pickingAnEntryShowsItsPreviewAndCancelKeepsTheGlobals()
 
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Cancel"), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(rejected.count(), 1);
     QCOMPARE(PicSet, 2);
     QCOMPARE(DeckPage, 2);
     QCOMPARE(SoundOn, false);
@@ -209,6 +212,8 @@ void TestSetupDialog::enterAndEscapeEndTheDialog()
     DeckPage = 2;
     QWidget owner;
     TForm_Setup dlg(&owner);
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
+    QSignalSpy accepted(&dlg, &QDialog::accepted);
     // The title bar has no buttons: only the dialog's own keys and buttons end it.
     QVERIFY(!(dlg.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
 
@@ -221,6 +226,8 @@ void TestSetupDialog::enterAndEscapeEndTheDialog()
     });
     QCOMPARE(dlg.exec(), result);
     QVERIFY(answer.Answered());
+    QCOMPARE(accepted.count(), result == QDialog::Accepted ? 1 : 0);
+    QCOMPARE(rejected.count(), result == QDialog::Rejected ? 1 : 0);
     QCOMPARE(focus, Child<QWidget>(&dlg, "ComboBox_PicSet")); // first in the tab order
     QCOMPARE(DeckPage, 2);
 }

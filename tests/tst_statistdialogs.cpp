@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -33,27 +34,6 @@
 namespace {
 
 using Field = TStatistField;
-
-QByteArray Bytes(const TStatistRec &rec)
-{
-    return QByteArray(reinterpret_cast<const char *>(&rec), sizeof rec);
-}
-
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-TStatistRec Record(const QString &name, const QString &date, const QString &time, const QString &motive)
-{
-    TStatistRec rec{};
-    StoreStatistText(rec, Field::Name, name);
-    StoreStatistText(rec, Field::Date, date);
-    StoreStatistText(rec, Field::Time, time);
-    StoreStatistText(rec, Field::Motive, motive);
-    return rec;
-}
 
 // A small ranking: three-digit minutes, equal times in one set, dates across years and one text
 // that is no date, names with umlauts and in lower case, a row without a picture set.
@@ -94,15 +74,6 @@ QWidget *NextTabStop(QWidget *w)
     while (next != w && !(next->focusPolicy() & Qt::TabFocus))
         next = next->nextInFocusChain();
     return next;
-}
-
-template <class T>
-T *Child(QWidget *parent, const char *name)
-{
-    T *child = parent->findChild<T *>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("control %s is missing", name);
-    return child;
 }
 
 // What a message box showed, and the button that answered it.
@@ -368,6 +339,7 @@ void TestStatistDialogs::cancelEscapeAndCloseBoxChangeNothing()
     StoreStatistText(StatistData, Field::Time, QStringLiteral("03:41"));
     const QByteArray before = Bytes(StatistData);
     TForm_StatistDLG dlg(nullptr);
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
     TModalAnswer answer([way](QWidget *w) {
         auto *edit = w->findChild<QLineEdit *>(QStringLiteral("Edit_Name"));
         edit->selectAll();
@@ -382,6 +354,7 @@ void TestStatistDialogs::cancelEscapeAndCloseBoxChangeNothing()
     dlg.exec();
     QVERIFY(answer.Answered());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(rejected.count(), 1);
     QCOMPARE(LastPlayerName, QStringLiteral("Vorher"));
     QCOMPARE(Bytes(StatistData), before);
     QVERIFY(!QFile::exists(StatistFile));
@@ -485,6 +458,7 @@ void TestStatistDialogs::listClosesWithOkEscapeAndCloseBox()
 {
     QFETCH(int, way);
     TForm_Statist dlg(nullptr);
+    QSignalSpy rejected(&dlg, &QDialog::rejected);
     TModalAnswer answer([way](QWidget *w) {
         if (way == 0)
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button_OK")), Qt::LeftButton);
@@ -493,9 +467,9 @@ void TestStatistDialogs::listClosesWithOkEscapeAndCloseBox()
         else
             w->close();
     });
-    dlg.exec();
+    QCOMPARE(dlg.exec(), int(QDialog::Rejected));
     QVERIFY(answer.Answered());
-    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(rejected.count(), 1);
 }
 
 void TestStatistDialogs::listShowsRecordsInFileOrder()
@@ -800,11 +774,6 @@ void TestStatistDialogs::gameEndSavesAndListShowsTheNewResult()
                                       .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), clock)}));
 }
 
-int main(int argc, char **argv)
-{
-    TApplication app(argc, argv);
-    TestStatistDialogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+GEMINO_TEST_MAIN(TestStatistDialogs)
 
 #include "tst_statistdialogs.moc"

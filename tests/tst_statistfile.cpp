@@ -22,11 +22,6 @@ namespace {
 
 using Field = TStatistField;
 
-QByteArray Bytes(const TStatistRec &rec)
-{
-    return QByteArray(reinterpret_cast<const char *>(&rec), sizeof rec);
-}
-
 TStatistRec FromBytes(const QByteArray &bytes)
 {
     TStatistRec rec;
@@ -41,19 +36,6 @@ void Fill(TStatistRec &rec, const QString &name, const QString &date, const QStr
     StoreStatistText(rec, Field::Date, date);
     StoreStatistText(rec, Field::Time, time);
     StoreStatistText(rec, Field::Motive, motive);
-}
-
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &fileName, const QByteArray &content)
-{
-    QFile f(fileName);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(content), content.size());
 }
 
 // What the list shows: the rows delivered and the error raised after them, if any.
