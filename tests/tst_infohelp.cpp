@@ -189,6 +189,11 @@ void TestInfoHelp::helpTextIsEightFixedLinesAndReadOnly()
         QString(),
         QStringLiteral("In den Einstellungen können verschiedene Motive Sets gewählt und die "
                        "Soundausgabe deaktiviert werden."),
+        QString(),
+        QStringLiteral("Mit der Tastatur: Die Pfeiltasten wählen ein Feld, die Leertaste deckt es "
+                       "auf. Halten Sie die Leertaste beim zweiten Bild gedrückt, um sich die "
+                       "Motive anzuschauen. Strg+N beginnt ein neues Spiel, F1 öffnet diese "
+                       "Anleitung."),
     };
     QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected);
 
