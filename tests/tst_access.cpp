@@ -53,8 +53,8 @@ private slots:
     void cardNamesFollowTheBoard();
     void nameChangeIsAnnounced();
     void labelsSayWhatTheyShow();
-    void toolTipsNameTheKeys_data();
-    void toolTipsNameTheKeys();
+    void toolButtonsHaveTheirKeys_data();
+    void toolButtonsHaveTheirKeys();
     void newGameKeyDealsAndKeepsTheFocus();
     void helpKeyOpensTheHelp();
     void labelsAreTiedToTheirFields();
@@ -307,29 +307,28 @@ void TestAccess::labelsSayWhatTheyShow()
     QCOMPARE(AccessibleName(clock), QStringLiteral("Spielzeit 00:00"));
 }
 
-void TestAccess::toolTipsNameTheKeys_data()
+void TestAccess::toolButtonsHaveTheirKeys_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("toolTip");
     QTest::addColumn<QKeySequence>("keys");
-    QTest::newRow("Neu") << "TB_New" << "Neues Spiel beginnen (Strg+N)" << QKeySequence(Qt::CTRL | Qt::Key_N);
-    QTest::newRow("Setup") << "TB_Setup" << "Einstellungen (Strg+,)" << QKeySequence(Qt::CTRL | Qt::Key_Comma);
-    QTest::newRow("Statistik") << "ToolButton6" << "Letzte Spielstände (Strg+H)" << QKeySequence(Qt::CTRL | Qt::Key_H);
-    QTest::newRow("Info") << "TB_Info" << "Information (Strg+I)" << QKeySequence(Qt::CTRL | Qt::Key_I);
-    QTest::newRow("Hilfe") << "TB_Help" << "Spielanleitung (F1)" << QKeySequence(Qt::Key_F1);
-    QTest::newRow("Ende") << "TB_Close" << "Programm beenden (Strg+Q)" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("Neu") << "TB_New" << QKeySequence(Qt::CTRL | Qt::Key_N);
+    QTest::newRow("Setup") << "TB_Setup" << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    QTest::newRow("Statistik") << "ToolButton6" << QKeySequence(Qt::CTRL | Qt::Key_H);
+    QTest::newRow("Info") << "TB_Info" << QKeySequence(Qt::CTRL | Qt::Key_I);
+    QTest::newRow("Hilfe") << "TB_Help" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("Ende") << "TB_Close" << QKeySequence(Qt::CTRL | Qt::Key_Q);
 }
 
-void TestAccess::toolTipsNameTheKeys()
+void TestAccess::toolButtonsHaveTheirKeys()
 {
     QFETCH(QString, button);
-    QFETCH(QString, toolTip);
     QFETCH(QKeySequence, keys);
     TGameFixture f;
     TForm_Gemino *w = f.Create();
     auto *tb = w->findChild<QToolButton *>(button);
     QVERIFY(tb);
-    QCOMPARE(tb->toolTip(), toolTip);
+    // The hint ends with the key's German name (the hints themselves are checked with the tool bar).
+    QVERIFY(tb->toolTip().endsWith(QStringLiteral(" (%1)").arg(GermanKeyText(keys))));
     QCOMPARE(tb->shortcut(), keys);
     QCOMPARE(tb->focusPolicy(), Qt::NoFocus);
 }
