@@ -124,6 +124,28 @@ void BM_Press(benchmark::State &state)
     ProcessPendingPaints();
 }
 
+// The same press by the keyboard: Space on a covered card, through the card's key handling. Each
+// round lets go of the key and deals anew untimed, so the next Space again meets a covered card.
+void BM_KeyPress(benchmark::State &state)
+{
+    TForm_Gemino *w = Bench->Game.get();
+    w->TB_NewClick();
+    ProcessPendingPaints();
+    int next = 0;
+    for (auto _ : state) {
+        TCardButton *card = w->MemImageAt(next++ % MemCount + 1);
+        const int before = Bench->GamePaints.Count;
+        const auto start = Clock::now();
+        QTest::keyPress(card, Qt::Key_Space);
+        ProcessPendingPaints();
+        state.SetIterationTime(Seconds(start));
+        Painted(state, Bench->GamePaints, before, 1);
+        QTest::keyRelease(card, Qt::Key_Space);
+        w->TB_NewClick();
+        ProcessPendingPaints();
+    }
+}
+
 void BM_Press_Baseline(benchmark::State &state)
 {
     int next = 1;
@@ -274,6 +296,9 @@ void RegisterFigures()
     Figure(benchmark::RegisterBenchmark("new/baseline", BM_New_Baseline))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("press", BM_Press))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("press/baseline", BM_Press_Baseline))->MinTime(0.2);
+    // The bare window has no keyboard play: its mouse press is the reference for Space too.
+    Figure(benchmark::RegisterBenchmark("keypress", BM_KeyPress))->MinTime(0.2);
+    Figure(benchmark::RegisterBenchmark("keypress/baseline", BM_Press_Baseline))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(1000)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list/baseline", BM_List_Baseline))->Arg(1000)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(100000)->Iterations(1);

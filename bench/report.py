@@ -99,6 +99,7 @@ def main():
 
     timed('"Neu" to the painted new board (ms)', "new", 2)
     timed("Press on a covered card to its painted face (ms)", "press", 1, 3)
+    timed("Space on a covered card to its painted face (ms)", "keypress", 1, 3)
     if st.get("first_press"):
         g, b = st["first_press"]["game"], st["first_press"]["baseline"]
         gm, gs = spread(g, digits=2)

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QAccessible>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -46,9 +48,10 @@ private slots:
     void everyWayOutEndsWithCancel();
     void linkUnderlineFollowsThePointer();
     void linkClickOpensTheFixedAddressAndKeepsTheDialog();
+    void linkTakesTheFocusByTabAndOpensWithEnter();
     void infoShowsNameVersionMakerAndDisclaimer();
     void emblemIsTransparentWhereItsCornerColourIs();
-    void helpTextIsEightFixedLinesAndReadOnly();
+    void helpTextIsFixedFitsAndIsReadOnly();
     void commandsShowAFreshDialogAndLeaveTheGame_data();
     void commandsShowAFreshDialogAndLeaveTheGame();
 };
@@ -130,6 +133,32 @@ void TestInfoHelp::linkClickOpensTheFixedAddressAndKeepsTheDialog()
     QVERIFY(dlg.isVisible());
 }
 
+void TestInfoHelp::linkTakesTheFocusByTabAndOpensWithEnter()
+{
+    QList<QUrl> opened;
+    TForm_Info dlg(nullptr);
+    dlg.SetUrlOpener([&opened](const QUrl &url) { opened << url; });
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto *link = Child<QLabel>(&dlg, "Label_Link");
+    QVERIFY(!link->font().underline());
+    // A mouse click does not take the focus, so the link looks as it did.
+    QTest::mouseClick(link, Qt::LeftButton);
+    QVERIFY(!link->hasFocus());
+    opened.clear();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), link);
+    QVERIFY(link->font().underline()); // the keyboard player sees where the focus is
+    QTest::keyClick(link, Qt::Key_Return);
+    QCOMPARE(opened, QList<QUrl>{TForm_Info::HomePage()});
+    QVERIFY(dlg.isVisible()); // Enter on the link is not the dialog's OK
+    QCOMPARE(QAccessible::queryAccessibleInterface(link)->role(), QAccessible::Link);
+    QCOMPARE(QAccessible::queryAccessibleInterface(link)->text(QAccessible::Name), TForm_Info::HomePage().toString());
+    QTest::keyClick(link, Qt::Key_Tab);
+    QVERIFY(!link->font().underline());
+}
+
 void TestInfoHelp::infoShowsNameVersionMakerAndDisclaimer()
 {
     TForm_Info dlg(nullptr);
@@ -171,11 +200,11 @@ void TestInfoHelp::emblemIsTransparentWhereItsCornerColourIs()
     }
 }
 
-void TestInfoHelp::helpTextIsEightFixedLinesAndReadOnly()
+void TestInfoHelp::helpTextIsFixedFitsAndIsReadOnly()
 {
     TForm_Help dlg(nullptr);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Anleitung"));
-    QCOMPARE(dlg.size(), QSize(434, 255));
+    QCOMPARE(dlg.size(), QSize(434, 309));
     auto *memo = Child<QPlainTextEdit>(&dlg, "Memo1");
     const QStringList expected = {
         QString(),
@@ -189,8 +218,15 @@ void TestInfoHelp::helpTextIsEightFixedLinesAndReadOnly()
         QString(),
         QStringLiteral("In den Einstellungen können verschiedene Motive Sets gewählt und die "
                        "Soundausgabe deaktiviert werden."),
+        QString(),
+        QStringLiteral("Mit der Tastatur: Die Pfeiltasten wählen ein Feld, die Leertaste deckt es "
+                       "auf wie die Maustaste. Strg+N beginnt ein neues Spiel."),
     };
     QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected);
+    // Without scroll bars, every line must fit the memo.
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
 
     QVERIFY(memo->isReadOnly());
     memo->setFocus();

@@ -77,12 +77,12 @@ void TestMainWindow::panelAndToolButtons()
     QCOMPARE(w->findChild<QLabel *>("Label_Time")->geometry(), QRect(942, 0, 60, 50));
     QCOMPARE(w->findChild<QLabel *>("Label_Time")->font().pixelSize(), 16);
     const QList<std::tuple<const char *, int, QString, QString>> buttons = {
-        {"TB_New", 1, "Neu", "Neues Spiel beginnen"},
-        {"TB_Setup", 51, "Setup", "Einstellungen"},
-        {"ToolButton6", 101, "Statistik", "Letzte Spielstände"},
-        {"TB_Info", 151, "Info", "Information"},
-        {"TB_Help", 201, "Hilfe", "Spielanleitung"},
-        {"TB_Close", 251, "Ende", "Programm beenden"},
+        {"TB_New", 1, "Neu", "Neues Spiel beginnen (Strg+N)"},
+        {"TB_Setup", 51, "Setup", "Einstellungen (Strg+,)"},
+        {"ToolButton6", 101, "Statistik", "Letzte Spielstände (Strg+H)"},
+        {"TB_Info", 151, "Info", "Information (Strg+I)"},
+        {"TB_Help", 201, "Hilfe", "Spielanleitung (F1)"},
+        {"TB_Close", 251, "Ende", "Programm beenden (Strg+Q)"},
     };
     for (const auto &[name, left, caption, hint] : buttons) {
         auto *b = w->findChild<QToolButton *>(QString::fromLatin1(name));

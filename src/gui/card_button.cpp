@@ -1,9 +1,15 @@
 #include "card_button.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace {
+bool IsPressKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
 void DrawPicture(QWidget *control, const TPicture *picture)
 {
     if (picture->IsEmpty())
@@ -58,6 +64,7 @@ void TPictureButton::paintEvent(QPaintEvent *) { DrawPicture(this, FPicture); }
 TCardButton::TCardButton(QWidget *parent)
     : TPictureButton(parent)
 {
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void TCardButton::mousePressEvent(QMouseEvent *event)
@@ -85,4 +92,92 @@ void TCardButton::mouseReleaseEvent(QMouseEvent *event)
     if (wasDown && rect().contains(event->position().toPoint()))
         emit clicked();
     event->accept();
+}
+
+void TCardButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (IsPressKey(key)) {
+        KeyboardUsed();
+        if (!event->isAutoRepeat() && !isDown()) {
+            FKeyDown = true;
+            setDown(true);
+            emit pressed();
+        }
+        return;
+    }
+    const int columns = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+    const int rows = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+    if (columns == 0 && rows == 0) {
+        TPictureButton::keyPressEvent(event);
+        return;
+    }
+    KeyboardUsed();
+    emit focusStep(columns, rows);
+}
+
+void TCardButton::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!IsPressKey(event->key())) {
+        TPictureButton::keyReleaseEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat() && FKeyDown)
+        ReleaseByKey();
+}
+
+void TCardButton::focusOutEvent(QFocusEvent *event)
+{
+    // A key held while the focus leaves is let go here; a held mouse button keeps its card
+    // until it is released.
+    if (FKeyDown)
+        ReleaseByKey();
+    QWidget::focusOutEvent(event);
+}
+
+void TCardButton::ReleaseByKey()
+{
+    FKeyDown = false;
+    setDown(false);
+    emit released();
+}
+
+void TCardButton::KeyboardUsed()
+{
+    if (window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    update();
+}
+
+bool TCardButton::ShowsFocusMark() const
+{
+    return hasFocus() && isActiveWindow() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void TCardButton::paintEvent(QPaintEvent *event)
+{
+    TPictureButton::paintEvent(event);
+    if (ShowsFocusMark())
+        DrawFocusMark();
+}
+
+void TCardButton::DrawFocusMark()
+{
+    // The pictures are tiles with rounded corners (a radius of about 7 % of their side); the ring
+    // runs along that edge in the highlight colour, with a white line inside it so that it reads
+    // on dark and on blue pictures alike. It covers the outer few pixels only.
+    const qreal side = qMin(width(), height());
+    const qreal line = qMax<qreal>(3.0, side / 50.0);
+    const qreal radius = side * 0.07;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF outer = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), line));
+    painter.drawRoundedRect(outer, radius - line / 2, radius - line / 2);
+    const qreal white = line / 3 + 0.5;
+    const qreal inset = line / 2 + white / 2; // the white line touches the ring's inner side
+    painter.setPen(QPen(Qt::white, white));
+    painter.drawRoundedRect(outer.adjusted(inset, inset, -inset, -inset), radius - line, radius - line);
 }

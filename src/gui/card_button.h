@@ -65,6 +65,9 @@ private:
 // press like the first. The release always belongs to the card that was pressed, wherever the
 // pointer is by then, and leaving the card while the button is held releases nothing: the faces
 // stay visible until the player lets go.
+// By keyboard, Space (or Return) is the button: held down it presses, let go it releases, and
+// the keys' auto-repeat presses nothing more. The arrows ask the board to move the focus. Once the
+// keyboard has been used in the window, the focused card wears a ring along its rounded edge.
 class TCardButton : public TPictureButton
 {
     Q_OBJECT
@@ -73,9 +76,28 @@ public:
 
     int Tag = 0; // the card's index on the board, 1..20
 
+    // Whether the focus ring is drawn: the card has the focus of the active window, and the
+    // player has moved or pressed by keyboard there.
+    bool ShowsFocusMark() const;
+
+signals:
+    // An arrow key on this card: move the focus by this many columns and rows.
+    void focusStep(int columns, int rows);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void KeyboardUsed();
+    void ReleaseByKey();
+    void DrawFocusMark();
+
+    bool FKeyDown = false; // pressed by Space or Return, not yet released
 };

@@ -3,6 +3,7 @@
 #include "ui_unit_geminogame.h"
 
 #include "app_paths.h"
+#include "board_access.h"
 #include "card_button.h"
 #include "form_description.h"
 #include "game_clock.h"
@@ -48,6 +49,7 @@ TForm_Gemino::TForm_Gemino(QWidget *parent, std::optional<std::uint32_t> seed)
     connect(ui->TB_Info, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_InfoClick));
     connect(ui->TB_Help, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_HelpClick));
     connect(ui->TB_Close, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_CloseClick));
+    SetUpShortcuts();
 
     // An error in the creation handler ends it at the failing step; the window is shown anyway.
     TApplication::Guarded([this, seed] { FormCreate(seed); });
@@ -117,6 +119,9 @@ void TForm_Gemino::CreateMemImages()
         });
         card->show();
     }
+    FBoardAccess = new TBoardAccess(MemImage, FBoard, this);
+    // The keyboard player starts on card 1.
+    MemImage[1]->setFocus();
     DealMemImages();
 }
 
@@ -134,6 +139,7 @@ void TForm_Gemino::DealMemImages()
     DeckPage = ValidDeckPage(DeckPage);
     FBoard.ResetMemImages(DeckPage);
     FBoard.NumbersMemImages(PicSet);
+    FBoardAccess->NameMemImages();
 }
 
 void TForm_Gemino::LoadMemImage(int I, const QString &res)
@@ -148,6 +154,20 @@ void TForm_Gemino::ResetCounterAndClock()
     PlayMin = 0;
     PlaySec = 0;
     ui->Label_Time->setText(QStringLiteral("00:00"));
+    TBoardAccess::NameCounter(ui->Label_Counter);
+    TBoardAccess::NameClock(ui->Label_Time);
+}
+
+void TForm_Gemino::SetUpShortcuts()
+{
+    // Ctrl+N, Ctrl+Q and F1 as in every desktop program; Ctrl+, opens the settings as in GNOME's
+    // and macOS's programs; Ctrl+H shows the scores as KDE's games do; Ctrl+I the info.
+    SetToolShortcut(ui->TB_New, QKeySequence(Qt::CTRL | Qt::Key_N));
+    SetToolShortcut(ui->TB_Setup, QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    SetToolShortcut(ui->ToolButton6, QKeySequence(Qt::CTRL | Qt::Key_H));
+    SetToolShortcut(ui->TB_Info, QKeySequence(Qt::CTRL | Qt::Key_I));
+    SetToolShortcut(ui->TB_Help, QKeySequence(Qt::Key_F1));
+    SetToolShortcut(ui->TB_Close, QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void TForm_Gemino::PlayCue(const QString &fileName)
@@ -174,6 +194,7 @@ void TForm_Gemino::MemImageMouseUp(int)
         return;
     Counter = FBoard.FoundPairs();
     ui->Label_Counter->setText(QStringLiteral("%1/10").arg(Counter));
+    TBoardAccess::NameCounter(ui->Label_Counter);
     PlayCue(QStringLiteral("set.wav"));
 }
 
@@ -181,10 +202,12 @@ void TForm_Gemino::Timer1Timer()
 {
     AdvanceClock(PlayMin, PlaySec);
     ui->Label_Time->setText(ClockText(PlayMin, PlaySec));
+    TBoardAccess::NameClock(ui->Label_Time);
     if (!FBoard.FinalMemImages())
         return;
     Timer1->stop();
     ui->Label_Counter->setText(QStringLiteral("10/10"));
+    TBoardAccess::NameCounter(ui->Label_Counter);
     PlayCue(QStringLiteral("final.wav"));
     StoreStatistText(StatistData, TStatistField::Name, LastPlayerName);
     StoreStatistText(StatistData, TStatistField::Date, DateText(QDate::currentDate()));

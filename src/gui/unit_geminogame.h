@@ -12,6 +12,7 @@
 #include <optional>
 
 class QTimer;
+class TBoardAccess;
 class TCardButton;
 class Tplaysound;
 
@@ -31,6 +32,7 @@ public:
     TCardButton *MemImageAt(int I) const { return MemImage[I]; }
     QTimer *ClockTimer() const { return Timer1; }
     Tplaysound *SoundComponent() const { return playsound1; }
+    TBoardAccess *BoardAccess() const { return FBoardAccess; }
 
     // Event handlers, public so that tests can drive them as the event loop would.
     void MemImageMouseDown(int I);
@@ -56,6 +58,7 @@ private:
     void LoadMemImage(int I, const QString &res) override;
     void PlayCue(const QString &fileName);
     void ResetCounterAndClock();
+    void SetUpShortcuts();
 
     std::unique_ptr<Ui::TForm_Gemino> ui;
     QTimer *Timer1;
@@ -65,4 +68,5 @@ private:
     qint32 PlaySec = 0;
     std::array<TCardButton *, MemCount + 1> MemImage{};
     TCardBoard FBoard{this};
+    TBoardAccess *FBoardAccess = nullptr;
 };

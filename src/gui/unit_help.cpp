@@ -12,7 +12,7 @@ TForm_Help::TForm_Help(QWidget *owner)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    SetDialogFrame(this, 434, 255);
+    SetDialogFrame(this, 434, 309); // tall enough for the keyboard paragraph
     // The dialog opens on the first control of its tab order.
     ui->Button1->setFocus();
 

@@ -8,7 +8,9 @@
 #include "card_button.h"
 #include "gemino_product.h"
 
+#include <QAccessibleWidget>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -29,6 +31,20 @@ QImage TransparentEmblem(const QString &path)
     }
     return emblem;
 }
+
+// Screen readers meet the web address as a link, not as plain text.
+QAccessibleInterface *LinkAccessible(const QString &, QObject *object)
+{
+    if (object->objectName() != QLatin1String("Label_Link") || !qobject_cast<TForm_Info *>(object->parent()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Link);
+}
+
+bool IsLinkKey(const QKeyEvent *key)
+{
+    return !key->isAutoRepeat()
+        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+}
 } // namespace
 
 TForm_Info::TForm_Info(QWidget *owner)
@@ -46,6 +62,10 @@ TForm_Info::TForm_Info(QWidget *owner)
 
     connect(ui->Button1, &QPushButton::clicked, this, Handler(this, &TForm_Info::Button1Click));
     ui->Label_Link->installEventFilter(this);
+    static const bool linkRole = (QAccessible::installFactory(LinkAccessible), true);
+    Q_UNUSED(linkRole);
+    ui->Label_Link->setAccessibleName(ui->Label_Link->text());
+    ui->Label_Link->setAccessibleDescription(QStringLiteral("Öffnet die Webseite im Browser"));
 }
 
 TForm_Info::~TForm_Info() = default;
@@ -74,6 +94,19 @@ bool TForm_Info::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
         FLinkPressed = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
         break;
+    case QEvent::FocusIn:
+        // Reached by Tab: underlined as under the pointer, so the keyboard player sees it.
+        Label_LinkMouseEnter();
+        break;
+    case QEvent::FocusOut:
+        if (!ui->Label_Link->underMouse())
+            Label_LinkMouseLeave();
+        break;
+    case QEvent::KeyPress:
+        if (!IsLinkKey(static_cast<QKeyEvent *>(event)))
+            break;
+        Label_LinkClick();
+        return true;
     case QEvent::MouseButtonRelease: {
         // A click is a press and a release of the left button, both on the label.
         const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -1,0 +1,399 @@
+// The game by keyboard and through a screen reader: focus on the board, the arrows, Space as the
+// mouse button, the focus ring, the accessible names of cards and labels, the tool bar's keys and
+// the dialogs' labels tied to their fields.
+#include "board_access.h"
+#include "game_fixture.h"
+#include "modal_answer.h"
+#include "unit_func.h"
+#include "unit_setup.h"
+#include "unit_statistdlg.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+// Shows the window and waits until it has the keyboard.
+bool ShowActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+QString AccessibleName(QObject *object)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+void SendKey(QWidget *w, QEvent::Type type, Qt::Key key, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
+    QApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+class TestAccess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cardOneHasTheFocusAtStart();
+    void arrowsMoveOverTheGrid_data();
+    void arrowsMoveOverTheGrid();
+    void spacePlaysLikeTheMouse_data();
+    void spacePlaysLikeTheMouse();
+    void keyRepeatAndFocusLossReleaseOnce();
+    void focusRingOnlyAfterTheKeyboard();
+    void cardNamesFollowTheBoard();
+    void nameChangeIsAnnounced();
+    void labelsSayWhatTheyShow();
+    void toolButtonsHaveTheirKeys_data();
+    void toolButtonsHaveTheirKeys();
+    void newGameKeyDealsAndKeepsTheFocus();
+    void helpKeyOpensTheHelp();
+    void labelsAreTiedToTheirFields();
+};
+
+void TestAccess::cardOneHasTheFocusAtStart()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    QCOMPARE(QApplication::focusWidget(), w->MemImageAt(1));
+    QVERIFY(!w->MemImageAt(1)->ShowsFocusMark());
+    // Tab walks the cards, never the tool bar.
+    QTest::keyClick(w->MemImageAt(1), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->MemImageAt(2));
+}
+
+void TestAccess::arrowsMoveOverTheGrid_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("right") << 1 << int(Qt::Key_Right) << 2;
+    QTest::newRow("down") << 2 << int(Qt::Key_Down) << 7;
+    QTest::newRow("left") << 13 << int(Qt::Key_Left) << 12;
+    QTest::newRow("up") << 13 << int(Qt::Key_Up) << 8;
+    QTest::newRow("left edge stays") << 6 << int(Qt::Key_Left) << 6;
+    QTest::newRow("right edge does not wrap") << 5 << int(Qt::Key_Right) << 5;
+    QTest::newRow("top edge") << 3 << int(Qt::Key_Up) << 3;
+    QTest::newRow("bottom edge") << 18 << int(Qt::Key_Down) << 18;
+    QTest::newRow("last card right") << 20 << int(Qt::Key_Right) << 20;
+    QTest::newRow("end of a row down") << 10 << int(Qt::Key_Down) << 15;
+}
+
+void TestAccess::arrowsMoveOverTheGrid()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    w->MemImageAt(from)->setFocus();
+    QTest::keyClick(w->MemImageAt(from), Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), w->MemImageAt(to));
+    // Moving turns nothing.
+    QVERIFY(!w->ClockTimer()->isActive());
+    QCOMPARE(w->Board().MemRec[to].State, TMemState::Covered);
+}
+
+void TestAccess::spacePlaysLikeTheMouse_data()
+{
+    QTest::addColumn<bool>("equal");
+    QTest::addColumn<int>("key");
+    QTest::newRow("unequal pair, Space") << false << int(Qt::Key_Space);
+    QTest::newRow("equal pair, Space") << true << int(Qt::Key_Space);
+    QTest::newRow("equal pair, Return") << true << int(Qt::Key_Return);
+}
+
+void TestAccess::spacePlaysLikeTheMouse()
+{
+    QFETCH(bool, equal);
+    QFETCH(int, key);
+    // The same moves by mouse on the same deal give the reference.
+    TGameFixture mouse;
+    mouse.Create();
+    SoundOn = true;
+    const int first = 3;
+    const int second = equal ? mouse.PartnerOf(first) : mouse.StrangerOf(first);
+    mouse.Turn(first);
+    mouse.Press(second);
+    const bool bothShownWhileHeld = mouse.Window->Board().MemRec[second].State == TMemState::Open;
+    mouse.Release(second);
+
+    TGameFixture keys;
+    TForm_Gemino *w = keys.Create();
+    SoundOn = true;
+    QVERIFY(ShowActive(w));
+    TCardButton *a = w->MemImageAt(first);
+    TCardButton *b = w->MemImageAt(second);
+    a->setFocus();
+    QTest::keyPress(a, Qt::Key(key));
+    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    QVERIFY(w->ClockTimer()->isActive());
+    QTest::keyRelease(a, Qt::Key(key));
+    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    b->setFocus();
+    QTest::keyPress(b, Qt::Key(key));
+    // Both faces stay up while the key is held.
+    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec[second].State, TMemState::Open);
+    QVERIFY(bothShownWhileHeld);
+    QTest::keyRelease(b, Qt::Key(key));
+
+    const TMemState after = equal ? TMemState::Found : TMemState::Covered;
+    QCOMPARE(w->Board().MemRec[first].State, after);
+    QCOMPARE(w->Board().MemRec[second].State, after);
+    QCOMPARE(w->findChild<QLabel *>("Label_Counter")->text(), equal ? QStringLiteral("1/10") : QStringLiteral("0/10"));
+    QCOMPARE(keys.Cues, mouse.Cues);
+    QCOMPARE(mouse.Window->Board().MemRec[first].State, after);
+}
+
+void TestAccess::keyRepeatAndFocusLossReleaseOnce()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    SoundOn = true;
+    QVERIFY(ShowActive(w));
+    TCardButton *card = w->MemImageAt(1);
+    QSignalSpy pressed(card, &TCardButton::pressed);
+    QSignalSpy released(card, &TCardButton::released);
+    SendKey(card, QEvent::KeyPress, Qt::Key_Space);
+    for (int i = 0; i < 3; ++i) {
+        SendKey(card, QEvent::KeyRelease, Qt::Key_Space, true);
+        SendKey(card, QEvent::KeyPress, Qt::Key_Space, true);
+    }
+    SendKey(card, QEvent::KeyRelease, Qt::Key_Space);
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(released.count(), 1);
+    QCOMPARE(f.Cues, QStringList{QStringLiteral("down.wav")});
+
+    // Space held while an arrow moves on: the card is let go once, and the key's release on the
+    // next card turns nothing there.
+    const int stranger = f.StrangerOf(1);
+    TCardButton *other = w->MemImageAt(stranger);
+    other->setFocus();
+    QSignalSpy otherReleased(other, &TCardButton::released);
+    SendKey(other, QEvent::KeyPress, Qt::Key_Space);
+    QCOMPARE(w->Board().MemRec[stranger].State, TMemState::Open);
+    QTest::keyClick(other, stranger % 5 == 1 ? Qt::Key_Right : Qt::Key_Left);
+    QCOMPARE(otherReleased.count(), 1);
+    QCOMPARE(w->Board().MemRec[stranger].State, TMemState::Covered); // compared on that release
+    QWidget *next = QApplication::focusWidget();
+    QVERIFY(next != other);
+    QSignalSpy nextPressed(static_cast<TCardButton *>(next), &TCardButton::pressed);
+    QSignalSpy nextReleased(static_cast<TCardButton *>(next), &TCardButton::released);
+    SendKey(next, QEvent::KeyRelease, Qt::Key_Space);
+    QCOMPARE(nextPressed.count(), 0);
+    QCOMPARE(nextReleased.count(), 0);
+    QCOMPARE(otherReleased.count(), 1);
+}
+
+void TestAccess::focusRingOnlyAfterTheKeyboard()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    TCardButton *card = w->MemImageAt(8);
+    const QImage plain = card->grab().toImage();
+
+    // A mouse player never sees it, on the card the click focused either.
+    f.Turn(8);
+    QCOMPARE(QApplication::focusWidget(), card);
+    QVERIFY(!card->ShowsFocusMark());
+    const QImage clicked = card->grab().toImage();
+
+    QTest::keyClick(card, Qt::Key_Left);
+    QTest::keyClick(w->MemImageAt(7), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), card);
+    QVERIFY(card->ShowsFocusMark());
+    QVERIFY(!w->MemImageAt(7)->ShowsFocusMark());
+    const QImage marked = card->grab().toImage();
+    const QColor highlight = card->palette().color(QPalette::Active, QPalette::Highlight);
+    const qreal ratio = marked.devicePixelRatio();
+    const auto at = [ratio](const QImage &image, int x, int y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
+    // On the edge, in the middle of each side: the highlight colour, where the picture was not.
+    for (const QPoint p : {QPoint(1, 100), QPoint(100, 1), QPoint(198, 100), QPoint(100, 198)})
+        QCOMPARE(at(marked, p.x(), p.y()), highlight);
+    QVERIFY(at(clicked, 1, 100) != highlight);
+    // The picture's middle stays as it was.
+    QCOMPARE(marked.copy(QRect(QPoint(20, 20) * ratio, QSize(160, 160) * ratio)),
+             clicked.copy(QRect(QPoint(20, 20) * ratio, QSize(160, 160) * ratio)));
+    QVERIFY(plain != clicked); // the face is up: the grabs show the real card
+
+    // A window without the keyboard shows no ring.
+    auto other = std::make_unique<QWidget>();
+    QVERIFY(ShowActive(other.get()));
+    QVERIFY(!card->ShowsFocusMark());
+}
+
+void TestAccess::cardNamesFollowTheBoard()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w->MemImageAt(1));
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    for (int I : {1, 12, 20})
+        QCOMPARE(AccessibleName(w->MemImageAt(I)), QStringLiteral("Karte %1, verdeckt").arg(I));
+
+    const QString face = FaceDescription(w->Board().MemRec[1].FileName);
+    QVERIFY(!face.isEmpty());
+    f.Press(1);
+    QCOMPARE(AccessibleName(w->MemImageAt(1)), QStringLiteral("Karte 1, offen: ") + face);
+    f.Release(1);
+    const int stranger = f.StrangerOf(1);
+    f.Turn(stranger);
+    QCOMPARE(AccessibleName(w->MemImageAt(1)), QStringLiteral("Karte 1, verdeckt"));
+    QCOMPARE(AccessibleName(w->MemImageAt(stranger)), QStringLiteral("Karte %1, verdeckt").arg(stranger));
+
+    const int partner = f.PartnerOf(1);
+    f.Turn(1);
+    f.Turn(partner);
+    QCOMPARE(AccessibleName(w->MemImageAt(1)), QStringLiteral("Karte 1, gefunden: ") + face);
+    QCOMPARE(AccessibleName(w->MemImageAt(partner)), QStringLiteral("Karte %1, gefunden: ").arg(partner) + face);
+
+    w->TB_NewClick();
+    QCOMPARE(AccessibleName(w->MemImageAt(1)), QStringLiteral("Karte 1, verdeckt"));
+    QCOMPARE(AccessibleName(w->MemImageAt(partner)), QStringLiteral("Karte %1, verdeckt").arg(partner));
+}
+
+void TestAccess::nameChangeIsAnnounced()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    // Offscreen there is no screen reader bridge; the events are caught where they would go.
+    QList<QObject *> announced;
+    w->BoardAccess()->SetAnnouncer([&announced](QAccessibleEvent *event) {
+        if (event->type() == QAccessible::NameChanged)
+            announced << event->object();
+    });
+    f.Press(4);
+    QCOMPARE(announced, QList<QObject *>{w->MemImageAt(4)});
+    f.Release(4);
+    QCOMPARE(announced.count(), 1); // a release that changes nothing says nothing
+    const int stranger = f.StrangerOf(4);
+    f.Turn(stranger);
+    QCOMPARE(announced.count(w->MemImageAt(stranger)), 2); // opened, then covered again
+    QCOMPARE(announced.count(w->MemImageAt(4)), 2);
+}
+
+void TestAccess::labelsSayWhatTheyShow()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    auto *counter = w->findChild<QLabel *>("Label_Counter");
+    auto *clock = w->findChild<QLabel *>("Label_Time");
+    QCOMPARE(AccessibleName(counter), QStringLiteral("Gefundene Paare: 0 von 10"));
+    QCOMPARE(AccessibleName(clock), QStringLiteral("Spielzeit 00:00"));
+    f.Turn(1);
+    f.Turn(f.PartnerOf(1));
+    for (int i = 0; i < 83; ++i)
+        w->Timer1Timer();
+    QCOMPARE(counter->text(), QStringLiteral("1/10"));
+    QCOMPARE(clock->text(), QStringLiteral("01:23"));
+    QCOMPARE(AccessibleName(counter), QStringLiteral("Gefundene Paare: 1 von 10"));
+    QCOMPARE(AccessibleName(clock), QStringLiteral("Spielzeit 01:23"));
+    w->TB_NewClick();
+    QCOMPARE(AccessibleName(counter), QStringLiteral("Gefundene Paare: 0 von 10"));
+    QCOMPARE(AccessibleName(clock), QStringLiteral("Spielzeit 00:00"));
+}
+
+void TestAccess::toolButtonsHaveTheirKeys_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Neu") << "TB_New" << QKeySequence(Qt::CTRL | Qt::Key_N);
+    QTest::newRow("Setup") << "TB_Setup" << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    QTest::newRow("Statistik") << "ToolButton6" << QKeySequence(Qt::CTRL | Qt::Key_H);
+    QTest::newRow("Info") << "TB_Info" << QKeySequence(Qt::CTRL | Qt::Key_I);
+    QTest::newRow("Hilfe") << "TB_Help" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("Ende") << "TB_Close" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+}
+
+void TestAccess::toolButtonsHaveTheirKeys()
+{
+    QFETCH(QString, button);
+    QFETCH(QKeySequence, keys);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    auto *tb = w->findChild<QToolButton *>(button);
+    QVERIFY(tb);
+    // The hint ends with the key's German name (the hints themselves are checked with the tool bar).
+    QVERIFY(tb->toolTip().endsWith(QStringLiteral(" (%1)").arg(GermanKeyText(keys))));
+    QCOMPARE(tb->shortcut(), keys);
+    QCOMPARE(tb->focusPolicy(), Qt::NoFocus);
+}
+
+void TestAccess::newGameKeyDealsAndKeepsTheFocus()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    f.Turn(1);
+    f.Turn(f.PartnerOf(1));
+    TCardButton *card = w->MemImageAt(9);
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(w->Board().FoundPairs(), 0, 2000);
+    QCOMPARE(w->Board().MemRec[1].State, TMemState::Covered);
+    QVERIFY(w->ClockTimer()->isActive());
+    QCOMPARE(QApplication::focusWidget(), card);
+}
+
+void TestAccess::helpKeyOpensTheHelp()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    QString title;
+    TModalAnswer answer([&title](QWidget *dlg) {
+        title = dlg->windowTitle();
+        QMetaObject::invokeMethod(dlg, "reject");
+    });
+    QTest::keyClick(w->MemImageAt(1), Qt::Key_F1);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Answered(), 3000);
+    QCOMPARE(title, QStringLiteral("Anleitung"));
+    QTRY_VERIFY(!answer.Dialog());
+    QCOMPARE(w->Board().MemRec[1].State, TMemState::Covered);
+}
+
+void TestAccess::labelsAreTiedToTheirFields()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    TForm_Setup setup(w);
+    TForm_StatistDLG result(w);
+    const struct
+    {
+        QWidget *dialog;
+        const char *label;
+        const char *field;
+    } pairs[] = {{&setup, "Label1", "ComboBox_PicSet"},
+                 {&setup, "Label2", "RadioButton_DeckPage1"},
+                 {&result, "Label_Name", "Edit_Name"}};
+    for (const auto &p : pairs) {
+        auto *label = p.dialog->findChild<QLabel *>(p.label);
+        auto *field = p.dialog->findChild<QWidget *>(p.field);
+        QVERIFY2(label && field, p.label);
+        QCOMPARE(label->buddy(), field);
+        // A screen reader reads the field with its label.
+        const auto relations = QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
+        QVERIFY2(std::any_of(relations.begin(), relations.end(),
+                             [label](const auto &r) { return r.first->object() == label; }),
+                 p.label);
+        // The caption shows no mnemonic.
+        QVERIFY(!label->text().contains(QLatin1Char('&')));
+    }
+}
+
+QTEST_MAIN(TestAccess)
+#include "tst_access.moc"
