@@ -4,8 +4,9 @@
 #include "gemino_product.h"
 
 #include <QIcon>
-
 #include <QMessageBox>
+#include <QPalette>
+#include <QToolTip>
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -23,6 +24,41 @@ void SetupApplication(QApplication &app)
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/gemino/appicon_%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
+    // Set before any window exists, so every window, dialog and message box starts from it.
+    QApplication::setPalette(GamePalette());
+    QToolTip::setPalette(GamePalette());
+}
+
+QPalette GamePalette()
+{
+    const QColor black(0, 0, 0), white(255, 255, 255), face(240, 240, 240), grey(109, 109, 109);
+    const QColor highlight(0, 120, 215);
+    QPalette palette;
+    const std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles = {
+        {QPalette::WindowText, black},        {QPalette::Button, face},
+        {QPalette::Light, white},             {QPalette::Midlight, QColor(227, 227, 227)},
+        {QPalette::Dark, QColor(160, 160, 160)}, {QPalette::Mid, QColor(200, 200, 200)},
+        {QPalette::Text, black},              {QPalette::BrightText, white},
+        {QPalette::ButtonText, black},        {QPalette::Base, white},
+        {QPalette::Window, face},             {QPalette::Shadow, QColor(105, 105, 105)},
+        {QPalette::Highlight, highlight},     {QPalette::HighlightedText, white},
+        {QPalette::Link, QColor(0, 0, 255)},  {QPalette::LinkVisited, QColor(128, 0, 128)},
+        {QPalette::AlternateBase, QColor(245, 245, 245)}, {QPalette::ToolTipBase, QColor(255, 255, 225)},
+        {QPalette::ToolTipText, black},       {QPalette::PlaceholderText, grey},
+    };
+    for (const auto &[role, colour] : roles)
+        palette.setColor(QPalette::All, role, colour);
+    // Greyed text still reads at 4.5:1 on the window's and the fields' backgrounds.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, grey);
+    palette.setColor(QPalette::Disabled, QPalette::Base, face);
+    return palette;
+}
+
+void UseGamePalette(QWidget *window)
+{
+    // The roles the form sets stay; the game's palette fills in all the others.
+    window->setPalette(window->palette().resolve(GamePalette()));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
@@ -48,6 +84,7 @@ void TApplication::ShowException(const QString &message)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Gemino Game"), ErrorBoxText(message),
                     QMessageBox::Ok | QMessageBox::Abort, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorBox"));
+    UseGamePalette(&box);
     box.setDefaultButton(QMessageBox::Ok);
     if (box.exec() == QMessageBox::Abort)
         std::_Exit(1); // at once: nothing more of the program runs

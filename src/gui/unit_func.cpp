@@ -4,9 +4,11 @@
 #include "card_button.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
+#include <algorithm>
 
 namespace {
 bool LooksLikeJpeg(const QByteArray &bytes)
@@ -74,7 +76,28 @@ void LoadResPicture(TPicture *pic, const QString &res)
         throw EGeminoError(QStringLiteral("Unknown picture format"));
     const QImage graphic = DecodeJpeg(stream.Bytes());
     pictures.insert(res, {stream.Origin(), stream.Size(), graphic});
-    pic->Assign(graphic);
+    pic->Assign(graphic, [res] { return DoubleSizeResPicture(res); });
+}
+
+QImage DoubleSizeResPicture(const QString &res)
+{
+    // A game on a dense screen shows one back and ten faces at 625 KiB each; older games' faces
+    // make way for newer ones and are decoded again if they come back. A missing picture is
+    // remembered as a null image, so painting never looks for it twice.
+    static QCache<QString, QImage> pictures(8 * 1024);
+    if (const QImage *known = pictures.object(res))
+        return *known;
+    QImage graphic;
+    try {
+        const TResourceStream stream(QStringLiteral("JPEG"), res + QStringLiteral("@2x"));
+        if (LooksLikeJpeg(stream.Bytes()))
+            graphic = DecodeJpeg(stream.Bytes());
+    } catch (const EGeminoError &) {
+        // No larger picture: the catalogue's own is drawn.
+    }
+    const qsizetype kib = graphic.sizeInBytes() / 1024;
+    pictures.insert(res, new QImage(graphic), std::max<qsizetype>(1, kib));
+    return graphic;
 }
 
 QString FaceDescription(const QString &res)

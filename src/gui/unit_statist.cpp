@@ -66,6 +66,7 @@ int Ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QSt
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);
+    UseGamePalette(&box);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setDefaultButton(defaultButton);
     if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
