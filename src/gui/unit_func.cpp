@@ -67,16 +67,17 @@ void LoadResPicture(TPicture *pic, const QString &res)
     // The lookup runs every time, so a name that is not (or no longer) there fails as always.
     TResourceStream stream(QStringLiteral("JPEG"), res);
     auto &pictures = DecodedPictures();
+    auto larger = [res] { return DoubleSizeResPicture(res); };
     const auto known = pictures.constFind(res);
     if (known != pictures.cend() && known->Origin == stream.Origin() && known->Size == stream.Size()) {
-        pic->Assign(known->Graphic);
+        pic->Assign(known->Graphic, larger);
         return;
     }
     if (!LooksLikeJpeg(stream.Bytes()))
         throw EGeminoError(QStringLiteral("Unknown picture format"));
     const QImage graphic = DecodeJpeg(stream.Bytes());
     pictures.insert(res, {stream.Origin(), stream.Size(), graphic});
-    pic->Assign(graphic, [res] { return DoubleSizeResPicture(res); });
+    pic->Assign(graphic, larger);
 }
 
 QImage DoubleSizeResPicture(const QString &res)
