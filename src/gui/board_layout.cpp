@@ -50,10 +50,11 @@ TBoardLayout ComputeBoardLayout(QSize client)
     layout.ToolBar = QRect(origin.x(), 0, layout.ToolButton[5].right() + 1 + Scaled(scale, 11),
                            layout.Panel.height());
     layout.IconSize = Scaled(scale, 24);
-    // The labels stay 60 wide, centred where the start layout centres them.
+    // The labels keep their size, 60 wide, and their margins to the board's right edge scale.
     const int height = layout.Panel.height();
-    layout.Label_Counter = QRect(origin.x() + Scaled(scale, 902) - 30, 0, 60, height);
-    layout.Label_Time = QRect(origin.x() + Scaled(scale, 972) - 30, 0, 60, height);
+    const int timeLeft = origin.x() + Scaled(scale, 1002) - 60;
+    layout.Label_Time = QRect(timeLeft, 0, 60, height);
+    layout.Label_Counter = QRect(timeLeft - Scaled(scale, 10) - 60, 0, 60, height);
     return layout;
 }
 
