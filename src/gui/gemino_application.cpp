@@ -31,8 +31,8 @@ void SetupApplication(QApplication &app)
 
 QPalette GamePalette()
 {
-    const QColor black(0, 0, 0), white(255, 255, 255), face(240, 240, 240), grey(109, 109, 109);
-    const QColor highlight(0, 120, 215);
+    const QColor black(0, 0, 0), white(255, 255, 255), face(240, 240, 240), grey(90, 90, 90);
+    const QColor highlight(0, 102, 204);
     QPalette palette;
     const std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles = {
         {QPalette::WindowText, black},        {QPalette::Button, face},
@@ -48,17 +48,39 @@ QPalette GamePalette()
     };
     for (const auto &[role, colour] : roles)
         palette.setColor(QPalette::All, role, colour);
-    // Greyed text still reads at 4.5:1 on the window's and the fields' backgrounds.
+    // Greyed text still reads at 4.5:1, on the top panel's darker grey too.
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, grey);
     palette.setColor(QPalette::Disabled, QPalette::Base, face);
     return palette;
 }
 
+namespace {
+// `base` with every role that `own` sets itself taken from `own`.
+QPalette OwnRolesOver(const QPalette &own, QPalette base)
+{
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        const auto cg = static_cast<QPalette::ColorGroup>(group);
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto cr = static_cast<QPalette::ColorRole>(role);
+            if (own.isBrushSet(cg, cr))
+                base.setBrush(cg, cr, own.brush(cg, cr));
+        }
+    }
+    return base;
+}
+} // namespace
+
 void UseGamePalette(QWidget *window)
 {
-    // The roles the form sets stay; the game's palette fills in all the others.
-    window->setPalette(window->palette().resolve(GamePalette()));
+    // The roles the form sets stay; the game's palette fills in all the others. A control with
+    // colours of its own had its other roles from the desktop's scheme when the form was built:
+    // they come from its parent now (parents come before their children in the list).
+    window->setPalette(OwnRolesOver(window->palette(), GamePalette()));
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (control->testAttribute(Qt::WA_SetPalette) && control->parentWidget())
+            control->setPalette(OwnRolesOver(control->palette(), control->parentWidget()->palette()));
+    }
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
