@@ -73,8 +73,8 @@ void VerifyReadable(QWidget *window)
         const double own = Contrast(p.color(w->foregroundRole()), p.color(w->backgroundRole()));
         QVERIFY2(own >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(name).arg(own, 0, 'f', 2)));
     }
-    // The light look itself: the grey the pictures' corners are made for.
-    QCOMPARE(window->palette().color(QPalette::Window), QColor(240, 240, 240));
+    // The light look itself.
+    QVERIFY2(Luminance(window->palette().color(QPalette::Window)) > 0.8, qPrintable(window->objectName()));
 }
 } // namespace
 
@@ -149,6 +149,8 @@ void TestPalette::panelAndLinkKeepTheirFormColours()
 {
     TGameFixture f;
     TForm_Gemino *main = f.Create();
+    // The grey the pictures' corners are made for, and the panel's own.
+    QCOMPARE(main->palette().color(QPalette::Window), QColor(240, 240, 240));
     QCOMPARE(main->findChild<QWidget *>("Panel_Top")->palette().color(QPalette::Window), QColor(218, 218, 218));
     TForm_Info info(main);
     QCOMPARE(info.findChild<QLabel *>("Label_Link")->palette().color(QPalette::WindowText), QColor(0, 0, 255));

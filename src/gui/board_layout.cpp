@@ -86,8 +86,10 @@ void FitWindowToScreen(QWidget *window)
     if (frame.isNull())
         frame = QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
     const QSize client = StartClientSize(available, frame);
-    const QSize outer = client.grownBy(frame);
-    const QPoint corner(available.x() + (available.width() - outer.width()) / 2,
-                        available.y() + (available.height() - outer.height()) / 2);
-    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), client));
+    // The client area centred, as ever; moved only as far as the frame needs to stay inside.
+    QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, client, available);
+    const QRect room = available - frame;
+    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - client.width())));
+    placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - client.height())));
+    window->setGeometry(placed);
 }

@@ -6,7 +6,11 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolTip>
+
+#include <memory>
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -31,27 +35,28 @@ void SetupApplication(QApplication &app)
 
 QPalette GamePalette()
 {
-    const QColor black(0, 0, 0), white(255, 255, 255), face(240, 240, 240), grey(90, 90, 90);
-    const QColor highlight(0, 102, 204);
+    // The look the game has always had on a light desktop: the Fusion style's own palette, with
+    // every role fixed so that none comes from the desktop's scheme. Only what read below 4.5:1
+    // there is darker: the selection and greyed text.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette light = fusion ? fusion->standardPalette() : QPalette(QColor(239, 239, 239));
     QPalette palette;
-    const std::initializer_list<std::pair<QPalette::ColorRole, QColor>> roles = {
-        {QPalette::WindowText, black},        {QPalette::Button, face},
-        {QPalette::Light, white},             {QPalette::Midlight, QColor(227, 227, 227)},
-        {QPalette::Dark, QColor(160, 160, 160)}, {QPalette::Mid, QColor(200, 200, 200)},
-        {QPalette::Text, black},              {QPalette::BrightText, white},
-        {QPalette::ButtonText, black},        {QPalette::Base, white},
-        {QPalette::Window, face},             {QPalette::Shadow, QColor(105, 105, 105)},
-        {QPalette::Highlight, highlight},     {QPalette::HighlightedText, white},
-        {QPalette::Link, QColor(0, 0, 255)},  {QPalette::LinkVisited, QColor(128, 0, 128)},
-        {QPalette::AlternateBase, QColor(245, 245, 245)}, {QPalette::ToolTipBase, QColor(255, 255, 225)},
-        {QPalette::ToolTipText, black},       {QPalette::PlaceholderText, grey},
-    };
-    for (const auto &[role, colour] : roles)
-        palette.setColor(QPalette::All, role, colour);
-    // Greyed text still reads at 4.5:1, on the top panel's darker grey too.
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        const auto cg = static_cast<QPalette::ColorGroup>(group);
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto cr = static_cast<QPalette::ColorRole>(role);
+            if (cr != QPalette::NoRole)
+                palette.setBrush(cg, cr, light.brush(cg, cr));
+        }
+    }
+    palette.setColor(QPalette::All, QPalette::Highlight, QColor(41, 119, 168));
+    palette.setColor(QPalette::All, QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::All, QPalette::ToolTipBase, QColor(255, 255, 220));
+    palette.setColor(QPalette::All, QPalette::ToolTipText, Qt::black);
+    const QColor grey(90, 90, 90); // 4.5:1 on the top panel's darker grey too
+    palette.setColor(QPalette::All, QPalette::PlaceholderText, grey);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, grey);
-    palette.setColor(QPalette::Disabled, QPalette::Base, face);
     return palette;
 }
 
