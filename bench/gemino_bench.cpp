@@ -1,7 +1,8 @@
 // In-process figures on the real main window and the real results list, run offscreen, each beside
 // the same work done by the bare baseline window (bench/baseline): "Neu" to the painted new board,
 // a press on a covered card to its painted face, and opening the results list on files of 1,000
-// and 100,000 records. Every figure is the time up to the painted frame: the handler, then the
+// and 100,000 records; and, without a counterpart in the fixed-size baseline, a resize of the
+// window to its painted board at the new size. Every figure is the time up to the painted frame: the handler, then the
 // pending update requests, whose paint ends in the window's backing store.
 #include "baseline_window.h"
 #include "gemino_application.h"
@@ -197,6 +198,29 @@ void BM_List_Baseline(benchmark::State &state)
     OpenList<TBaselineList>(state, [] { return new TBaselineList(StatistFile, Bench->Baseline.get()); });
 }
 
+// Resizes the window in turn to sizes of other scales, each to its painted board at that size:
+// the layout, the cards' pictures brought to their new size, and the paint.
+void BM_Resize(benchmark::State &state)
+{
+    TForm_Gemino *w = Bench->Game.get();
+    const QSize sizes[] = {{1100, 935}, {1250, 1062}, {900, 765}, {1380, 1000}};
+    int next = 0;
+    for (auto _ : state) {
+        const QSize size = sizes[next++ % 4];
+        const int before = Bench->GamePaints.Count;
+        const auto start = Clock::now();
+        w->resize(size);
+        QCoreApplication::processEvents();
+        ProcessPendingPaints();
+        state.SetIterationTime(Seconds(start));
+        if (w->size() != size || w->MemImageAt(20)->width() != qRound(200 * std::min(size.width() / 1012.0, size.height() / 860.0)))
+            state.SkipWithError("the board was not laid out at the new size");
+        Painted(state, Bench->GamePaints, before, MemCount);
+    }
+    w->resize(1012, 860);
+    QCoreApplication::processEvents();
+}
+
 double Min(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 double Max(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
 
@@ -215,6 +239,7 @@ void RegisterFigures()
     Figure(benchmark::RegisterBenchmark("new/baseline", BM_New_Baseline))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("press", BM_Press))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("press/baseline", BM_Press_Baseline))->MinTime(0.2);
+    Figure(benchmark::RegisterBenchmark("resize", BM_Resize))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(1000)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list/baseline", BM_List_Baseline))->Arg(1000)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(100000)->Iterations(1);
