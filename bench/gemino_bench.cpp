@@ -198,15 +198,16 @@ void BM_List_Baseline(benchmark::State &state)
     OpenList<TBaselineList>(state, [] { return new TBaselineList(StatistFile, Bench->Baseline.get()); });
 }
 
-// Resizes the window in turn to sizes of other scales, each to its painted board at that size:
-// the layout, the cards' pictures brought to their new size, and the paint.
+// Resizes the window, a pixel wider and taller each time as a dragged corner does, each to its
+// painted board at that size: the layout, the card back brought to the new card size (a size
+// not seen before), and the paint.
 void BM_Resize(benchmark::State &state)
 {
     TForm_Gemino *w = Bench->Game.get();
-    const QSize sizes[] = {{1100, 935}, {1250, 1062}, {900, 765}, {1380, 1000}};
     int next = 0;
     for (auto _ : state) {
-        const QSize size = sizes[next++ % 4];
+        const int step = next++ % 600;
+        const QSize size(900 + step, 765 + step);
         const int before = Bench->GamePaints.Count;
         const auto start = Clock::now();
         w->resize(size);
