@@ -33,7 +33,8 @@ void SetupApplication(QApplication &app)
     QToolTip::setPalette(GamePalette());
 }
 
-QPalette GamePalette()
+namespace {
+QPalette MakeGamePalette()
 {
     // The look the game has always had on a light desktop: the Fusion style's own palette, with
     // every role fixed so that none comes from the desktop's scheme. Only what read below 4.5:1
@@ -57,6 +58,13 @@ QPalette GamePalette()
     palette.setColor(QPalette::All, QPalette::PlaceholderText, grey);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, grey);
+    return palette;
+}
+} // namespace
+
+QPalette GamePalette()
+{
+    static const QPalette palette = MakeGamePalette();
     return palette;
 }
 
