@@ -1,4 +1,4 @@
-// Linked into a copy of a program's unchanged main(): when the program's first 1012 x 860 window
+// Linked into a copy of a program's unchanged main(): when the program's main window (1012 x 860)
 // has painted and flushed its first frame, prints "<CLOCK_MONOTONIC ns> <VmHWM kB>" to stdout and
 // ends the process at once, so a launcher can time start-up on any platform plugin (offscreen
 // included) and callgrind counts the instructions up to that frame and no further.
@@ -45,7 +45,10 @@ protected:
         // right after that pass.
         if (event->type() == QEvent::Paint && !FSeen) {
             auto *widget = qobject_cast<QWidget *>(receiver);
-            if (widget && widget->window()->size() == QSize(1012, 860)) {
+            // The game's window fits its screen (the offscreen one is 800 x 600), so it is known
+            // by its name; the baseline's by its size.
+            if (widget && (widget->window()->size() == QSize(1012, 860)
+                           || widget->window()->objectName() == QLatin1String("TForm_Gemino"))) {
                 FSeen = true;
                 QTimer::singleShot(0, ReportAndExit);
             }

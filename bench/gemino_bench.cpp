@@ -2,7 +2,8 @@
 // the same work done by the bare baseline window (bench/baseline): "Neu" to the painted new board,
 // a press on a covered card to its painted face, opening the results list on files of 1,000
 // and 100,000 records (the best time of each picture set marked as the file is read), and sorting
-// the 100,000 rows by time and by name. Every figure is the time up to the painted frame: the handler, then the
+// the 100,000 rows by time and by name; and, without a counterpart in the fixed-size baseline, a
+// resize of the window to its painted board at the new size. Every figure is the time up to the painted frame: the handler, then the
 // pending update requests, whose paint ends in the window's backing store.
 #include "baseline_window.h"
 #include "gemino_application.h"
@@ -278,6 +279,30 @@ void BM_Sort_Baseline(benchmark::State &state)
                             [](QTreeWidget *list) { list->sortItems(Column, Qt::AscendingOrder); });
 }
 
+// Resizes the window, a pixel wider and taller each time as a dragged corner does, each to its
+// painted board at that size: the layout, the card back brought to the new card size (a size
+// not seen before), and the paint.
+void BM_Resize(benchmark::State &state)
+{
+    TForm_Gemino *w = Bench->Game.get();
+    int next = 0;
+    for (auto _ : state) {
+        const int step = next++ % 600;
+        const QSize size(900 + step, 765 + step);
+        const int before = Bench->GamePaints.Count;
+        const auto start = Clock::now();
+        w->resize(size);
+        QCoreApplication::processEvents();
+        ProcessPendingPaints();
+        state.SetIterationTime(Seconds(start));
+        if (w->size() != size || w->MemImageAt(20)->width() != qRound(200 * std::min(size.width() / 1012.0, size.height() / 860.0)))
+            state.SkipWithError("the board was not laid out at the new size");
+        Painted(state, Bench->GamePaints, before, MemCount);
+    }
+    w->resize(1012, 860);
+    QCoreApplication::processEvents();
+}
+
 double Min(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 double Max(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
 
@@ -299,6 +324,7 @@ void RegisterFigures()
     // The bare window has no keyboard play: its mouse press is the reference for Space too.
     Figure(benchmark::RegisterBenchmark("keypress", BM_KeyPress))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("keypress/baseline", BM_Press_Baseline))->MinTime(0.2);
+    Figure(benchmark::RegisterBenchmark("resize", BM_Resize))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(1000)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list/baseline", BM_List_Baseline))->Arg(1000)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(100000)->Iterations(1);

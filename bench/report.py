@@ -64,15 +64,17 @@ def main():
         return "met" if ok else "NOT met"
 
     # Whole-process figures.
-    for kind, where in (("x11", "Xvfb"), ("offscreen", "offscreen")):
+    for kind, where in (("x11", "Xvfb"), ("x11_2x", "Xvfb, scale factor 2"), ("offscreen", "offscreen")):
+        if kind not in st:
+            continue
         g, b = st[kind]["game"], st[kind]["baseline"]
         gm, gs = spread(g["ms"])
         bm, bs = spread(b["ms"])
-        goal = "≤ 1.10x: %s" % check(gm / bm <= 1.10) if kind == "x11" else ""
+        goal = "≤ 1.10x: %s" % check(gm / bm <= 1.10) if kind.startswith("x11") else ""
         row("Start to first painted window, %s (ms)" % where, gs, bs, "%.2fx" % (gm / bm), goal)
         gm, gs = spread(g["kb"], 1 / 1024)
         bm, bs = spread(b["kb"], 1 / 1024)
-        goal = "≤ baseline + 8 MiB: %s" % check(gm - bm <= 8) if kind == "x11" else ""
+        goal = "≤ baseline + 8 MiB: %s" % check(gm - bm <= 8) if kind.startswith("x11") else ""
         row("Peak memory (VmHWM) at first paint, %s (MiB)" % where, gs, bs,
             "%.2fx (%+.1f MiB)" % (gm / bm, gm - bm), goal)
         if "settled_kb" in g:
@@ -106,6 +108,11 @@ def main():
         bm, bs = spread(b, digits=2)
         row("First press of a run: decodes its face, starts the sound back-end (ms)", gs, bs,
             "%.2fx" % (gm / bm), "")
+    g = gb.get("resize")
+    if g:
+        row("Resize of the window to its painted board at the new size (ms)",
+            "%.2f (%.2f–%.2f)" % (g["median"], g["min"], g["max"]), "(fixed size)", "",
+            "≤ 8 ms: %s" % check(g["median"] <= 8))
     timed("Results list open and painted, 1,000 records (ms)", "list/1000")
     timed("Results list open and painted, 100,000 records, best times marked (ms)", "list/100000", 500, 0)
     timed('Results list of 100,000 records sorted by "Zeit" and painted (ms)', "sort_time/100000", digits=0)

@@ -2,6 +2,8 @@
 """Whole-process start-up figures of the game against the bare baseline window.
 
 Runs each program RUNS times, alternating game and baseline, and writes the samples as JSON:
+  x11_2x     the same at QT_SCALE_FACTOR=2 on a 2560 x 2048 Xvfb (the game draws the double-size
+             pictures there, the baseline its 200 x 200 ones blown up);
   x11        start of the process to its first 1012 x 860 window mapped and showing its cards,
              on a private Xvfb server (black-box: the real executables, watched from outside),
              the peak resident memory (VmHWM) at that moment, and the peak once the program
@@ -30,11 +32,11 @@ PROGRAMS = {
 }
 
 
-def start_xvfb(work):
+def start_xvfb(work, size="1280x1024"):
     """Starts Xvfb on a free display number of its own choosing; returns (process, ':N')."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
+        ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp", "-screen", "0", size + "x24"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
     os.close(write_fd)
     with os.fdopen(read_fd) as f:
@@ -45,7 +47,7 @@ def start_xvfb(work):
     return proc, ":" + number
 
 
-def clean_env(work, platform, display=None):
+def clean_env(work, platform, display=None, scale=1):
     home = os.path.join(work, "home")
     runtime = os.path.join(work, "runtime")
     config = tempfile.mkdtemp(prefix="config-", dir=work)
@@ -55,6 +57,9 @@ def clean_env(work, platform, display=None):
            "XDG_CONFIG_HOME": config, "LANG": "C.UTF-8", "QT_QPA_PLATFORM": platform}
     if display:
         env["DISPLAY"] = display
+    if scale != 1:
+        env["QT_SCALE_FACTOR"] = str(scale)
+        env["STARTWATCH_SCALE"] = str(scale)
     return env
 
 
@@ -90,16 +95,20 @@ def main():
 
     work = tempfile.mkdtemp(prefix="gemino-startup-")
     xvfb, display = start_xvfb(work)
-    results = {"x11": {}, "offscreen": {}, "callgrind": {}, "display": display}
+    xvfb2, display2 = start_xvfb(work, "2560x2048")
+    results = {"x11": {}, "x11_2x": {}, "offscreen": {}, "callgrind": {}, "display": display}
     try:
         order = list(PROGRAMS)
         for name in order:
             results["x11"][name] = {"ms": [], "kb": [], "settled_kb": []}
+            results["x11_2x"][name] = {"ms": [], "kb": [], "settled_kb": []}
             results["offscreen"][name] = {"ms": [], "kb": []}
         # One untimed run of each first: the figures are for a warm file cache.
         for name, (exe, probe) in PROGRAMS.items():
             watch(["x11", opt.colour, str(opt.tolerance), "0", "./" + exe], clean_env(work, "xcb", display), build)
             watch(["pipe", "./" + probe], clean_env(work, "offscreen"), build)
+            watch(["x11", opt.colour, str(opt.tolerance), "0", "./" + exe],
+                  clean_env(work, "xcb", display2, 2), build)
         for run in range(opt.runs):
             for name in (order if run % 2 == 0 else order[::-1]):
                 exe, probe = PROGRAMS[name]
@@ -108,6 +117,11 @@ def main():
                 results["x11"][name]["ms"].append(ms)
                 results["x11"][name]["kb"].append(kb)
                 results["x11"][name]["settled_kb"].append(settled)
+                ms, kb, settled = watch(["x11", opt.colour, str(opt.tolerance), "1000", "./" + exe],
+                                        clean_env(work, "xcb", display2, 2), build)
+                results["x11_2x"][name]["ms"].append(ms)
+                results["x11_2x"][name]["kb"].append(kb)
+                results["x11_2x"][name]["settled_kb"].append(settled)
                 ms, kb = watch(["pipe", "./" + probe], clean_env(work, "offscreen"), build)
                 results["offscreen"][name]["ms"].append(ms)
                 results["offscreen"][name]["kb"].append(kb)
@@ -126,8 +140,9 @@ def main():
             for name, (_, probe) in PROGRAMS.items():
                 results["callgrind"][name] = [callgrind(probe, clean_env(work, "offscreen"), build)]
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        for server in (xvfb, xvfb2):
+            server.terminate()
+            server.wait()
         shutil.rmtree(work, ignore_errors=True)
     with open(opt.out, "w") as f:
         json.dump(results, f, indent=1)

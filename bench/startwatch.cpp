@@ -32,6 +32,9 @@
 #include <unistd.h>
 
 static const int WindowWidth = 1012, WindowHeight = 860, TimeoutMs = 30000;
+/* STARTWATCH_SCALE=2: the programs run with QT_SCALE_FACTOR=2, their window and its cards twice
+ * as large in the X server's pixels. */
+static int Scale = 1;
 
 static double NowMs(void)
 {
@@ -133,8 +136,8 @@ static int WatchX11(unsigned long want, int tolerance, int settleMs, char **argv
             XNextEvent(dpy, &ev);
             if (!target && ev.type == MapNotify && ev.xmap.event == root) {
                 XWindowAttributes attr;
-                if (!XGetWindowAttributes(dpy, ev.xmap.window, &attr) || attr.width != WindowWidth
-                    || attr.height != WindowHeight)
+                if (!XGetWindowAttributes(dpy, ev.xmap.window, &attr) || attr.width != WindowWidth * Scale
+                    || attr.height != WindowHeight * Scale)
                     continue;
                 target = ev.xmap.window;
                 XDamageCreate(dpy, target, XDamageReportNonEmpty);
@@ -145,8 +148,8 @@ static int WatchX11(unsigned long want, int tolerance, int settleMs, char **argv
                 continue;
             }
             // Mapped: has the frame with the cards arrived?
-            if (PixelIs(dpy, target, 102, 152, want, tolerance)
-                && PixelIs(dpy, target, 910, 758, want, tolerance)) {
+            if (PixelIs(dpy, target, 102 * Scale, 152 * Scale, want, tolerance)
+                && PixelIs(dpy, target, 910 * Scale, 758 * Scale, want, tolerance)) {
                 const double elapsed = NowMs() - start;
                 const long kb = PeakResidentKb(pid);
                 usleep((useconds_t)settleMs * 1000);
@@ -197,6 +200,8 @@ static int WatchPipe(char **argv)
 
 int main(int argc, char **argv)
 {
+    if (getenv("STARTWATCH_SCALE"))
+        Scale = atoi(getenv("STARTWATCH_SCALE")) > 1 ? atoi(getenv("STARTWATCH_SCALE")) : 1;
     if (argc >= 6 && strcmp(argv[1], "x11") == 0)
         return WatchX11(strtoul(argv[2], NULL, 16), atoi(argv[3]), atoi(argv[4]), argv + 5);
     if (argc >= 3 && strcmp(argv[1], "pipe") == 0)

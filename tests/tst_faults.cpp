@@ -8,6 +8,7 @@
 #include "ini_file.h"
 #include "modal_answer.h"
 #include "real_faults.h"
+#include "session_end.h"
 #include "settings_store.h"
 #include "statist_list.h"
 #include "statist_rec.h"
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,6 +37,35 @@ namespace {
 // The test binary re-runs itself with this argument to become a process that saves the settings
 // file over and over until it is killed.
 constexpr char SaveLoopArg[] = "--save-settings-loop";
+
+// ... or to become the game, as the program runs it, and tell the parent once it is up (with the
+// setup dialog open, when asked).
+constexpr char RunGameArg[] = "--run-game";
+
+int RunGameChild(int &argc, char **argv, bool withSetupOpen)
+{
+    TApplication app(argc, argv);
+    QTimer::singleShot(0, [withSetupOpen] {
+        auto *window = qobject_cast<TForm_Gemino *>(QApplication::topLevelWidgets().value(0));
+        if (!window)
+            return;
+        auto tell = [] {
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+        };
+        if (!withSetupOpen) {
+            tell();
+            return;
+        }
+        // Tells from inside the dialog's own event loop.
+        QTimer::singleShot(0, [tell] {
+            if (QApplication::activeModalWidget())
+                tell();
+        });
+        window->TB_SetupClick();
+    });
+    return RunGame();
+}
 
 const TSettings SavedA{2, 2, false, QStringLiteral("Anna")};
 const TSettings SavedB{3, 1, true, QStringLiteral("Bernd Beispiel")};
@@ -144,6 +175,8 @@ private slots:
     }
 
     void settingsSaveKilledLeavesOldOrNewFile();
+    void sessionEndSavesLikeEnde_data();
+    void sessionEndSavesLikeEnde();
     void diskFullAtExitKeepsPreviousSettings_data();
     void diskFullAtExitKeepsPreviousSettings();
     void settingsWithoutReadPermissionReportedAndKept();
@@ -193,6 +226,66 @@ void TestFaults::settingsSaveKilledLeavesOldOrNewFile()
         QVERIFY2(left == afterA || left == afterB,
                  qPrintable(QStringLiteral("round %1 left %2 bytes that are neither save").arg(round).arg(left.size())));
     }
+}
+
+void TestFaults::sessionEndSavesLikeEnde_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("setupOpen");
+    QTest::newRow("SIGTERM") << SIGTERM << 1 << false;
+    QTest::newRow("SIGHUP") << SIGHUP << 1 << false;
+    QTest::newRow("SIGINT") << SIGINT << 1 << false;
+    QTest::newRow("SIGTERM twice") << SIGTERM << 2 << false;
+    QTest::newRow("SIGTERM with the setup dialog open") << SIGTERM << 1 << true;
+    QTest::newRow("SIGHUP then SIGTERM with the setup dialog open") << SIGHUP << 2 << true;
+}
+
+void TestFaults::sessionEndSavesLikeEnde()
+{
+    QFETCH(int, signal);
+    QFETCH(int, count);
+    QFETCH(bool, setupOpen);
+    // Values the game corrects and a file it normalises, so the save shows in the bytes.
+    const QByteArray ini("; kept\n[setup]\nPicSet=3\nDeckPage=7\nSoundOn=0\n[STATE]\n  Player = Eva  \n[Other]\nx=1\n");
+
+    // What "Ende" leaves.
+    QByteArray byEnde;
+    {
+        TGameFixture f;
+        f.WriteIni(ini);
+        TForm_Gemino *w = f.Create();
+        w->show();
+        QTest::mouseClick(w->findChild<QToolButton *>("TB_Close"), Qt::LeftButton);
+        f.Window.reset();
+        byEnde = ReadAll(f.IniPath());
+    }
+    QVERIFY(byEnde != ini);
+
+    QTemporaryDir home;
+    const QString iniPath = home.path() + QStringLiteral("/Gemino Game/geminogame.ini");
+    QVERIFY(QDir().mkpath(QFileInfo(iniPath).path()));
+    WriteAll(iniPath, ini);
+    QProcess game;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    game.setProcessEnvironment(env);
+    QStringList args{QString::fromLatin1(RunGameArg)};
+    if (setupOpen)
+        args << QStringLiteral("setup");
+    game.start(QCoreApplication::applicationFilePath(), args);
+    QVERIFY2(game.waitForStarted(), qPrintable(game.errorString()));
+    QVERIFY2(game.waitForReadyRead(20000), "the game never came up");
+    QCOMPARE(ReadAll(iniPath), ini); // nothing written while it runs
+    ::kill(static_cast<pid_t>(game.processId()), signal);
+    if (count > 1)
+        ::kill(static_cast<pid_t>(game.processId()), SIGTERM);
+    QVERIFY(game.waitForFinished(20000));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 0);
+    QCOMPARE(ReadAll(iniPath), byEnde);
+    // The save left nothing beside the file.
+    QCOMPARE(QDir(QFileInfo(iniPath).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
 }
 
 void TestFaults::diskFullAtExitKeepsPreviousSettings_data()
@@ -547,6 +640,8 @@ int main(int argc, char **argv)
     // The child process of settingsSaveKilledLeavesOldOrNewFile: no test run, only the save loop.
     if (argc == 3 && std::strcmp(argv[1], SaveLoopArg) == 0)
         return RunSaveLoop(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
+        return RunGameChild(argc, argv, argc == 3 && std::strcmp(argv[2], "setup") == 0);
     TApplication app(argc, argv);
     TestFaults test;
     return QTest::qExec(&test, argc, argv);

@@ -27,6 +27,8 @@ private slots:
     void errorBoxText();
     void errorInHandlerShowsBoxAndGoesOn();
     void abortEndsTheProgram();
+    void largerPictureOnlyWhereDrawnLarger_data();
+    void largerPictureOnlyWhereDrawnLarger();
 };
 
 void TestLoader::loadsEmbeddedJpeg()
@@ -147,6 +149,42 @@ void TestLoader::abortEndsTheProgram()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 1);
     QVERIFY(!child.readAllStandardOutput().contains("still running"));
+}
+
+void TestLoader::largerPictureOnlyWhereDrawnLarger_data()
+{
+    QTest::addColumn<QString>("res");
+    QTest::addColumn<QSize>("deviceSize");
+    QTest::addColumn<QSize>("drawnFrom");
+    QTest::newRow("card at its size") << "PIC_7" << QSize(200, 200) << QSize(200, 200);
+    QTest::newRow("card smaller") << "DECK_2" << QSize(150, 150) << QSize(200, 200);
+    QTest::newRow("card at twice") << "PIC_7" << QSize(400, 400) << QSize(400, 400);
+    QTest::newRow("card a pixel larger") << "DECK_1" << QSize(201, 201) << QSize(400, 400);
+    QTest::newRow("3-D figure, smaller source") << "PIC_25" << QSize(400, 400) << QSize(256, 256);
+    QTest::newRow("preview at twice") << "SET_3" << QSize(300, 240) << QSize(300, 240);
+    QTest::newRow("no larger picture") << "TEST_GOOD" << QSize(32, 24) << QSize(16, 12);
+}
+
+void TestLoader::largerPictureOnlyWhereDrawnLarger()
+{
+    QFETCH(QString, res);
+    QFETCH(QSize, deviceSize);
+    QFETCH(QSize, drawnFrom);
+    TPicture pic;
+    LoadResPicture(&pic, res);
+    const QImage drawn = pic.GraphicFor(deviceSize);
+    QCOMPARE(drawn.size(), drawnFrom);
+    if (drawnFrom == pic.Graphic().size())
+        QCOMPARE(drawn, pic.Graphic());
+    else
+        QCOMPARE(drawn, DoubleSizeResPicture(res));
+    // Loaded a second time, from the decoded pictures, it still has its larger picture.
+    TPicture again;
+    LoadResPicture(&again, res);
+    QCOMPARE(again.GraphicFor(deviceSize).size(), drawnFrom);
+    // A cleared picture draws nothing, larger or not.
+    again.Clear();
+    QVERIFY(again.GraphicFor(deviceSize).isNull());
 }
 
 GEMINO_TEST_MAIN(TestLoader)

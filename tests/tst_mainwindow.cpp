@@ -1,5 +1,6 @@
 // The main window: its layout, start-up from the settings file, "Neu", and the settings written
 // when the window goes.
+#include "board_layout.h"
 #include "game_fixture.h"
 #include "gemino_application.h"
 #include "modal_answer.h"
@@ -7,6 +8,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -41,6 +43,13 @@ private slots:
     void unreadableSettingsReportedThenDefaults();
     void unwritableConfigDirReportedAtExit();
     void cardPictureFillsItsCard();
+    void startSizeOnAScreen_data();
+    void startSizeOnAScreen();
+    void windowFitsItsScreenAndCanGrow();
+    void boardScalesWithTheWindow_data();
+    void boardScalesWithTheWindow();
+    void cardsDrawnFromThePictureForTheirDensity();
+    void toolBarIconsHaveTheirDoubleSize();
 };
 
 void TestMainWindow::cardGeometryAndTags_data()
@@ -253,6 +262,167 @@ void TestMainWindow::cardPictureFillsItsCard()
                              + qAbs(seen.blue() - background.blue());
         QVERIFY2(distance > 60, qPrintable(QStringLiteral("card picture missing at %1,%2 (ratio %3): %4")
                                                .arg(at.x()).arg(at.y()).arg(ratio).arg(seen.name())));
+    }
+}
+
+void TestMainWindow::startSizeOnAScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("full HD") << QRect(0, 0, 1920, 1040) << QMargins(4, 30, 4, 4) << QSize(1012, 860);
+    QTest::newRow("just holds it") << QRect(0, 0, 1012, 890) << QMargins(0, 30, 0, 0) << QSize(1012, 860);
+    QTest::newRow("one pixel short") << QRect(0, 0, 1012, 889) << QMargins(0, 30, 0, 0) << QSize(1010, 859);
+    QTest::newRow("1366 x 768 laptop") << QRect(0, 0, 1366, 740) << QMargins(4, 30, 4, 4) << QSize(830, 706);
+    QTest::newRow("portrait") << QRect(0, 0, 800, 1250) << QMargins() << QSize(800, 679);
+    QTest::newRow("offset second screen") << QRect(1920, 200, 1280, 700) << QMargins() << QSize(823, 700);
+}
+
+void TestMainWindow::startSizeOnAScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, client);
+    const QSize size = StartClientSize(available, frame);
+    QCOMPARE(size, client);
+    QVERIFY(size.grownBy(frame).width() <= available.width());
+    QVERIFY(size.grownBy(frame).height() <= available.height());
+}
+
+void TestMainWindow::windowFitsItsScreenAndCanGrow()
+{
+    // The offscreen screen (800 x 600, or 400 x 300 at scale factor 2) cannot hold 1012 x 860.
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    FitWindowToScreen(w);
+    const QRect available = w->screen()->availableGeometry();
+    QVERIFY2(available.contains(w->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+        .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())));
+    QVERIFY(w->width() < 1012);
+    QVERIFY(qAbs(w->width() * 860 - w->height() * 1012) <= 1012); // same proportions, to a pixel
+    QVERIFY(w->width() == available.width() || w->height() >= available.height() - 40);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    w->resize(1400, 1000);
+    QCOMPARE(w->size(), QSize(1400, 1000));
+    QCOMPARE(w->MemImageAt(1)->width(), w->MemImageAt(1)->height());
+    QVERIFY(w->MemImageAt(1)->width() > 200);
+}
+
+void TestMainWindow::boardScalesWithTheWindow_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("start size") << QSize(1012, 860);
+    QTest::newRow("smaller") << QSize(831, 706);
+    QTest::newRow("maximised, wide") << QSize(1920, 1170);
+    QTest::newRow("tall") << QSize(700, 1100);
+    QTest::newRow("smallest") << QSize(506, 430);
+    QTest::newRow("odd") << QSize(1013, 861);
+}
+
+void TestMainWindow::boardScalesWithTheWindow()
+{
+    QFETCH(QSize, client);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->resize(client);
+    QCOMPARE(w->size(), client);
+    const double scale = std::min(client.width() / 1012.0, client.height() / 860.0);
+    const int side = qRound(200 * scale);
+    auto *panel = w->findChild<QWidget *>("Panel_Top");
+    QCOMPARE(panel->geometry(), QRect(0, 0, client.width(), qRound(50 * scale)));
+    int boardLeft = client.width(), boardRight = 0;
+    for (int I = 1; I <= MemCount; ++I) {
+        const QRect card = w->MemImageAt(I)->geometry();
+        QCOMPARE(card.size(), QSize(side, side));
+        QVERIFY(w->rect().contains(card));
+        QVERIFY(card.top() > panel->geometry().bottom());
+        boardLeft = std::min(boardLeft, card.left());
+        boardRight = std::max(boardRight, card.right());
+        if (I % 5 != 1) { // right of its neighbour in the row, with a gap between
+            const QRect left = w->MemImageAt(I - 1)->geometry();
+            QCOMPARE(card.top(), left.top());
+            QVERIFY(card.left() > left.right() + 1);
+            QVERIFY(card.left() <= left.right() + 1 + qCeil(2 * scale) + 1);
+        }
+        if (I > 5) // below the card above it
+            QVERIFY(card.top() > w->MemImageAt(I - 5)->geometry().bottom() + 1);
+    }
+    // Letterboxed: the board is centred, its margins equal to a pixel.
+    QVERIFY(qAbs(boardLeft - (client.width() - 1 - boardRight)) <= 2);
+    // Captions keep their sizes; every tool button lies in the panel.
+    QCOMPARE(w->findChild<QLabel *>("Label_Time")->font().pixelSize(), 16);
+    QCOMPARE(w->findChild<QLabel *>("Label_Counter")->font().pixelSize(), 16);
+    for (auto *button : w->findChildren<QToolButton *>()) {
+        QCOMPARE(button->font().pixelSize(), 13);
+        const QRect inPanel(button->mapTo(panel, QPoint(0, 0)), button->size());
+        QVERIFY2(panel->rect().contains(inPanel), qPrintable(button->objectName()));
+    }
+    const QRect counter = w->findChild<QLabel *>("Label_Counter")->geometry();
+    QVERIFY(w->findChild<QLabel *>("Label_Time")->geometry().left() >= counter.right());
+    if (client == QSize(1012, 860)) // the start layout, exactly
+        QCOMPARE(w->MemImageAt(20)->geometry(), QRect(810, 658, 200, 200));
+}
+
+void TestMainWindow::cardsDrawnFromThePictureForTheirDensity()
+{
+    // At 1 a card shows its catalogue picture pixel for pixel; run again by CTest with
+    // QT_SCALE_FACTOR=2, every card shows the double-size picture pixel for pixel, the back
+    // on all twenty cards (most of them loaded from the decoded pictures) and an opened face.
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const qreal ratio = w->devicePixelRatioF();
+    const auto expected = [ratio](const QString &res) {
+        return ratio > 1 ? DoubleSizeResPicture(res) : Expected(res);
+    };
+    auto shown = [](TCardButton *card) {
+        QImage image = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    const QImage back = expected(QStringLiteral("DECK_1"));
+    QCOMPARE(back.size(), (QSizeF(200, 200) * ratio).toSize());
+    for (int I = 1; I <= MemCount; ++I)
+        QVERIFY2(shown(w->MemImageAt(I)) == back, qPrintable(QStringLiteral("card %1").arg(I)));
+    // PIC_7's double-size picture has the full 400 pixels.
+    int card = 1;
+    while (w->Board().MemRec[card].FileName != QStringLiteral("PIC_7"))
+        ++card;
+    w->MemImageMouseDown(card);
+    QCOMPARE(shown(w->MemImageAt(card)), expected(QStringLiteral("PIC_7")));
+
+    // Drawn larger than its pixels, even at 1, a card is brought down from the double-size
+    // picture, not blown up from the catalogue's.
+    w->resize(1518, 1290);
+    const QImage large = shown(w->MemImageAt(card));
+    QCOMPARE(large.size(), (QSizeF(300, 300) * ratio).toSize());
+    const QImage fromDouble = DoubleSizeResPicture(QStringLiteral("PIC_7"))
+                                  .scaled(large.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(large, fromDouble);
+}
+
+void TestMainWindow::toolBarIconsHaveTheirDoubleSize()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    for (auto *button : w->findChildren<QToolButton *>()) {
+        const QIcon icon = button->icon();
+        QCOMPARE(icon.pixmap(QSize(24, 24), 1.0).size(), QSize(24, 24));
+        const QPixmap sharp = icon.pixmap(QSize(24, 24), 2.0);
+        QCOMPARE(sharp.size(), QSize(48, 48));
+        // The file drawn at 48 pixels, not the small one blown up.
+        const int i = QStringList({"TB_New", "TB_Setup", "ToolButton6", "TB_Info", "TB_Help", "TB_Close"})
+                          .indexOf(button->objectName());
+        QCOMPARE(sharp.toImage().convertToFormat(QImage::Format_ARGB32),
+                 QImage(QStringLiteral(":/gemino/toolbar_%1@2x.png").arg(i)).convertToFormat(QImage::Format_ARGB32));
     }
 }
 

@@ -1,11 +1,8 @@
 // Gemino Game: a memory (pairs) card game. The program entry sets up the application,
-// creates the main window and runs the event loop until the window is closed.
+// creates the main window and runs the event loop until the window is closed or the session ends.
 #include "gemino_application.h"
 #include "gemino_product.h"
-#include "unit_geminogame.h"
-
-#include <QScreen>
-#include <QStyle>
+#include "session_end.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,11 +37,5 @@ int main(int argc, char **argv)
     if (AnswerCommandLine(argc, argv))
         return std::fflush(stdout) == 0 ? 0 : 1;
     TApplication app(argc, argv);
-    auto window = std::make_unique<TForm_Gemino>();
-    window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
-                                             window->screen()->availableGeometry()));
-    window->show();
-    const int result = app.exec();
-    window.reset(); // the window's destruction writes the settings
-    return result;
+    return RunGame();
 }

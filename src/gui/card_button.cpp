@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace {
 bool IsPressKey(int key)
@@ -10,14 +11,38 @@ bool IsPressKey(int key)
     return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
 }
 
-void DrawPicture(QWidget *control, const TPicture *picture)
+// `picture` brought to `deviceSize` by smooth scaling, made once per picture and size: a deal
+// shows one back on twenty cards, and a resize repaints every card.
+QPixmap ScaledPicture(const QImage &picture, QSize deviceSize)
 {
-    if (picture->IsEmpty())
+    const QString key = QStringLiteral("gemino/%1/%2x%3")
+                            .arg(picture.cacheKey()).arg(deviceSize.width()).arg(deviceSize.height());
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        scaled = QPixmap::fromImage(picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        QPixmapCache::insert(key, scaled);
+    }
+    return scaled;
+}
+
+// Draws the picture into `target`, from the picture that best matches the device pixels there.
+void DrawPicture(QWidget *control, const TPicture *picture, const QRect &target)
+{
+    if (picture->IsEmpty() || target.isEmpty())
         return;
     QPainter painter(control);
-    const QImage &graphic = picture->Graphic();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(QRect(QPoint(0, 0), graphic.size()), graphic);
+    const QSize deviceSize = (QSizeF(target.size()) * control->devicePixelRatioF()).toSize();
+    const QImage graphic = picture->GraphicFor(deviceSize);
+    if (graphic.size() == deviceSize)
+        painter.drawImage(target, graphic);
+    else
+        painter.drawPixmap(target, ScaledPicture(graphic, deviceSize));
+}
+
+QRect PictureRect(const QWidget *control, bool fills, const TPicture *picture)
+{
+    return fills ? control->rect() : QRect(QPoint(0, 0), picture->Graphic().size());
 }
 
 QSize PictureSize(const TPicture *picture)
@@ -26,18 +51,31 @@ QSize PictureSize(const TPicture *picture)
 }
 } // namespace
 
-void TPicture::Assign(const QImage &graphic)
+void TPicture::Assign(const QImage &graphic, TLargerSource larger)
 {
     FGraphic = graphic;
+    FLarger = std::move(larger);
     emit Changed();
 }
 
 void TPicture::Clear()
 {
+    FLarger = nullptr;
     if (FGraphic.isNull())
         return;
     FGraphic = QImage();
     emit Changed();
+}
+
+QImage TPicture::GraphicFor(QSize deviceSize) const
+{
+    const bool blownUp = deviceSize.width() > FGraphic.width() || deviceSize.height() > FGraphic.height();
+    if (blownUp && FLarger) {
+        const QImage larger = FLarger();
+        if (!larger.isNull())
+            return larger;
+    }
+    return FGraphic;
 }
 
 TImage::TImage(QWidget *parent)
@@ -48,7 +86,7 @@ TImage::TImage(QWidget *parent)
 
 QSize TImage::sizeHint() const { return PictureSize(FPicture); }
 
-void TImage::paintEvent(QPaintEvent *) { DrawPicture(this, FPicture); }
+void TImage::paintEvent(QPaintEvent *) { DrawPicture(this, FPicture, PictureRect(this, false, FPicture)); }
 
 TPictureButton::TPictureButton(QWidget *parent)
     : QAbstractButton(parent), FPicture(new TPicture(this))
@@ -59,12 +97,16 @@ TPictureButton::TPictureButton(QWidget *parent)
 
 QSize TPictureButton::sizeHint() const { return PictureSize(FPicture); }
 
-void TPictureButton::paintEvent(QPaintEvent *) { DrawPicture(this, FPicture); }
+void TPictureButton::paintEvent(QPaintEvent *)
+{
+    DrawPicture(this, FPicture, PictureRect(this, FFillsControl, FPicture));
+}
 
 TCardButton::TCardButton(QWidget *parent)
     : TPictureButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    FFillsControl = true;
 }
 
 void TCardButton::mousePressEvent(QMouseEvent *event)

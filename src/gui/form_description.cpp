@@ -1,5 +1,7 @@
 #include "form_description.h"
 
+#include "gemino_application.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -15,6 +17,7 @@ static void ApplyPixelFont(QWidget *widget)
 
 void ApplyFormDescription(QWidget *form)
 {
+    UseGamePalette(form);
     // Parents first, so a child's own size wins over the one it inherits.
     ApplyPixelFont(form);
     const auto children = form->findChildren<QWidget *>();

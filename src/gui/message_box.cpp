@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "gemino_application.h"
+
 #include <QAbstractButton>
 
 int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -7,6 +9,7 @@ int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title
                    const QString &objectName)
 {
     QMessageBox box(icon, title, text, buttons, parent);
+    UseGamePalette(&box);
     box.setObjectName(objectName);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);

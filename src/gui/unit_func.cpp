@@ -4,9 +4,11 @@
 #include "card_button.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
+#include <algorithm>
 
 namespace {
 bool LooksLikeJpeg(const QByteArray &bytes)
@@ -65,16 +67,38 @@ void LoadResPicture(TPicture *pic, const QString &res)
     // The lookup runs every time, so a name that is not (or no longer) there fails as always.
     TResourceStream stream(QStringLiteral("JPEG"), res);
     auto &pictures = DecodedPictures();
+    auto larger = [res] { return DoubleSizeResPicture(res); };
     const auto known = pictures.constFind(res);
     if (known != pictures.cend() && known->Origin == stream.Origin() && known->Size == stream.Size()) {
-        pic->Assign(known->Graphic);
+        pic->Assign(known->Graphic, larger);
         return;
     }
     if (!LooksLikeJpeg(stream.Bytes()))
         throw EGeminoError(QStringLiteral("Unknown picture format"));
     const QImage graphic = DecodeJpeg(stream.Bytes());
     pictures.insert(res, {stream.Origin(), stream.Size(), graphic});
-    pic->Assign(graphic);
+    pic->Assign(graphic, larger);
+}
+
+QImage DoubleSizeResPicture(const QString &res)
+{
+    // A game on a dense screen shows one back and ten faces at 625 KiB each; older games' faces
+    // make way for newer ones and are decoded again if they come back. A missing picture is
+    // remembered as a null image, so painting never looks for it twice.
+    static QCache<QString, QImage> pictures(8 * 1024);
+    if (const QImage *known = pictures.object(res))
+        return *known;
+    QImage graphic;
+    try {
+        const TResourceStream stream(QStringLiteral("JPEG"), res + QStringLiteral("@2x"));
+        if (LooksLikeJpeg(stream.Bytes()))
+            graphic = DecodeJpeg(stream.Bytes());
+    } catch (const EGeminoError &) {
+        // No larger picture: the catalogue's own is drawn.
+    }
+    const qsizetype kib = graphic.sizeInBytes() / 1024;
+    pictures.insert(res, new QImage(graphic), std::max<qsizetype>(1, kib));
+    return graphic;
 }
 
 QString FaceDescription(const QString &res)

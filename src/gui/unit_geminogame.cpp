@@ -4,6 +4,7 @@
 
 #include "app_paths.h"
 #include "board_access.h"
+#include "board_layout.h"
 #include "card_button.h"
 #include "form_description.h"
 #include "game_clock.h"
@@ -22,12 +23,15 @@
 #include "unit_var.h"
 
 #include <QDate>
+#include <QScreen>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 
 TForm_Gemino::TForm_Gemino(QWidget *parent, std::optional<std::uint32_t> seed)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TForm_Gemino>()),
       Timer1(new QTimer(this)),
       playsound1(new Tplaysound(this))
@@ -36,8 +40,12 @@ TForm_Gemino::TForm_Gemino(QWidget *parent, std::optional<std::uint32_t> seed)
     ApplyFormDescription(this);
     const std::array<QToolButton *, 6> buttons = {ui->TB_New, ui->TB_Setup, ui->ToolButton6,
                                                   ui->TB_Info, ui->TB_Help, ui->TB_Close};
-    for (int i = 0; i < 6; ++i)
-        buttons[i]->setIcon(QIcon(QStringLiteral(":/gemino/toolbar_%1.png").arg(i)));
+    for (int i = 0; i < 6; ++i) {
+        // QIcon does not look for the double-size file beside a resource by itself.
+        QIcon icon(QStringLiteral(":/gemino/toolbar_%1.png").arg(i));
+        icon.addFile(QStringLiteral(":/gemino/toolbar_%1@2x.png").arg(i));
+        buttons[i]->setIcon(icon);
+    }
 
     Timer1->setInterval(1000);
     Timer1->start();
@@ -63,7 +71,9 @@ TForm_Gemino::~TForm_Gemino()
 void TForm_Gemino::FormCreate(std::optional<std::uint32_t> seed)
 {
     setWindowIcon(QApplication::windowIcon());
-    setFixedSize(1012, 860);
+    resize(DesignClientSize);
+    if (const QScreen *display = screen())
+        setMinimumSize(MinimumClientSize(StartClientSize(display->availableGeometry(), QMargins())));
     AppPath = ExecutableDir();
     IniFileName = GetAppConfigDir() + QStringLiteral("geminogame.ini");
     try {
@@ -105,9 +115,6 @@ void TForm_Gemino::CreateMemImages()
     for (int I = 1; I <= MemCount; ++I) {
         auto *card = new TCardButton(this);
         MemImage[I] = card;
-        const int row = (I - 1) / 5;
-        const int column = (I - 1) % 5;
-        card->setGeometry(2 + column * 202, 52 + row * 202, 200, 200);
         card->Tag = I;
         FBoard.MemRec[I].Number = 0;
         FBoard.MemRec[I].FileName.clear();
@@ -119,10 +126,40 @@ void TForm_Gemino::CreateMemImages()
         });
         card->show();
     }
+    ArrangeMemImages();
     FBoardAccess = new TBoardAccess(MemImage, FBoard, this);
     // The keyboard player starts on card 1.
     MemImage[1]->setFocus();
     DealMemImages();
+}
+
+void TForm_Gemino::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    ArrangeMemImages();
+}
+
+void TForm_Gemino::ArrangeMemImages()
+{
+    const TBoardLayout layout = ComputeBoardLayout(size());
+    ui->Panel_Top->setGeometry(layout.Panel);
+    ui->ToolBar1->setGeometry(layout.ToolBar);
+    // The captions keep their size: below the start size the icons give up the room they need.
+    constexpr int CaptionRoom = 46 - 24;
+    const std::array<QToolButton *, 6> buttons = {ui->TB_New, ui->TB_Setup, ui->ToolButton6,
+                                                  ui->TB_Info, ui->TB_Help, ui->TB_Close};
+    for (int i = 0; i < 6; ++i) {
+        const QRect box = layout.ToolButton[i];
+        buttons[i]->setGeometry(box);
+        const int icon = std::max(12, std::min(layout.IconSize, box.height() - CaptionRoom));
+        buttons[i]->setIconSize(QSize(icon, icon));
+    }
+    ui->Label_Counter->setGeometry(layout.Label_Counter);
+    ui->Label_Time->setGeometry(layout.Label_Time);
+    for (int I = 1; I <= MemCount; ++I) {
+        if (MemImage[I])
+            MemImage[I]->setGeometry(layout.Card[I]);
+    }
 }
 
 void TForm_Gemino::DestroyMemImages()

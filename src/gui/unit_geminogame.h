@@ -45,12 +45,17 @@ public:
     void TB_CloseClick();
     void ToolButton6Click();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void FormCreate(std::optional<std::uint32_t> seed);
     void FormDestroy();
     void ReadIniFile();
     void SaveIniFile();
     void CreateMemImages();
+    // Places the panel, the tool bar, the labels and the cards for the current client size.
+    void ArrangeMemImages();
     void DestroyMemImages();
     void DealMemImages();
     void ShowStatistDlg();

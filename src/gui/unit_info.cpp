@@ -53,7 +53,10 @@ TForm_Info::TForm_Info(QWidget *owner)
     ui->setupUi(this);
     ApplyFormDescription(this);
     SetDialogFrame(this, 353, 321);
-    ui->Image1->Picture()->Assign(TransparentEmblem(QStringLiteral(":/gemino/emblem.bmp")));
+    ui->Image1->Picture()->Assign(TransparentEmblem(QStringLiteral(":/gemino/emblem.bmp")), [] {
+        static const QImage detailed = TransparentEmblem(QStringLiteral(":/gemino/emblem@2x.bmp"));
+        return detailed;
+    });
     ui->Label3->setText(QStringLiteral(GEMINO_MAKER_NOTICE));
     ui->Label_Link->setText(HomePage().toString());
     // These labels take the size of their text.

@@ -1,0 +1,95 @@
+#include "board_layout.h"
+
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+int Scaled(double scale, int length)
+{
+    return static_cast<int>(std::lround(scale * length));
+}
+
+// A box of the start layout, its edges scaled, moved to `origin`.
+QRect ScaledBox(double scale, QPoint origin, int left, int top, int width, int height)
+{
+    const int x0 = Scaled(scale, left), y0 = Scaled(scale, top);
+    return QRect(origin.x() + x0, origin.y() + y0, Scaled(scale, left + width) - x0,
+                 Scaled(scale, top + height) - y0);
+}
+} // namespace
+
+TBoardLayout ComputeBoardLayout(QSize client)
+{
+    TBoardLayout layout;
+    const double scale = std::max(0.01, std::min(double(client.width()) / DesignClientSize.width(),
+                                                 double(client.height()) / DesignClientSize.height()));
+    layout.Scale = scale;
+    const QSize board(Scaled(scale, DesignClientSize.width()), Scaled(scale, DesignClientSize.height()));
+    const QPoint origin((client.width() - board.width()) / 2, 0);
+    layout.Board = QRect(origin, board);
+    layout.Panel = QRect(0, 0, client.width(), Scaled(scale, 50));
+    // Every card gets the same rounded size, so all stay square; their corners follow the scale.
+    const int side = Scaled(scale, 200);
+    for (int I = 1; I <= 20; ++I) {
+        const int row = (I - 1) / 5, column = (I - 1) % 5;
+        layout.Card[I] = QRect(origin.x() + Scaled(scale, 2 + column * 202), Scaled(scale, 52 + row * 202),
+                               side, side);
+    }
+    // The tool bar and the labels keep their caption sizes: buttons never narrower than at start.
+    for (int i = 0; i < 6; ++i) {
+        QRect box = ScaledBox(scale, QPoint(0, 0), 1 + 50 * i, 2, 50, 46);
+        if (scale < 1.0)
+            box = QRect(1 + 50 * i, box.y(), 50, box.height());
+        layout.ToolButton[i] = box;
+    }
+    layout.ToolBar = QRect(origin.x(), 0, layout.ToolButton[5].right() + 1 + Scaled(scale, 11),
+                           layout.Panel.height());
+    layout.IconSize = Scaled(scale, 24);
+    // The labels keep their size, 60 wide, and their margins to the board's right edge scale.
+    const int height = layout.Panel.height();
+    const int timeLeft = origin.x() + Scaled(scale, 1002) - 60;
+    layout.Label_Time = QRect(timeLeft, 0, 60, height);
+    layout.Label_Counter = QRect(timeLeft - Scaled(scale, 10) - 60, 0, 60, height);
+    return layout;
+}
+
+QSize StartClientSize(const QRect &available, const QMargins &frame)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    if (room.width() >= DesignClientSize.width() && room.height() >= DesignClientSize.height())
+        return DesignClientSize;
+    // Floor, so the result never exceeds the room.
+    const double scale = std::min(double(room.width()) / DesignClientSize.width(),
+                                  double(room.height()) / DesignClientSize.height());
+    QSize size(static_cast<int>(std::floor(scale * DesignClientSize.width())),
+               static_cast<int>(std::floor(scale * DesignClientSize.height())));
+    return size.boundedTo(room).expandedTo(QSize(1, 1));
+}
+
+QSize MinimumClientSize(QSize start)
+{
+    return (DesignClientSize / 2).boundedTo(start);
+}
+
+void FitWindowToScreen(QWidget *window)
+{
+    const QScreen *display = window->screen();
+    if (!display)
+        return;
+    const QRect available = display->availableGeometry();
+    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame = QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    const QSize client = StartClientSize(available, frame);
+    // The client area centred, as ever; moved only as far as the frame needs to stay inside.
+    QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, client, available);
+    const QRect room = available - frame;
+    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - client.width())));
+    placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - client.height())));
+    window->setGeometry(placed);
+}

@@ -1,0 +1,43 @@
+// Where the main window's parts lie for a given client size: the board of the start layout
+// (1012 x 860: the 50-pixel top panel, then twenty 200 x 200 cards 2 pixels apart) scaled as a
+// whole, cards square, centred across the window and kept at the top; and the window's size at
+// start on a given screen.
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+#include <array>
+
+inline constexpr QSize DesignClientSize{1012, 860};
+
+struct TBoardLayout
+{
+    double Scale = 1.0;         // of the start layout
+    QRect Panel;                // the top panel: the window's whole width
+    QRect Board;                // the scaled start layout, inside the window
+    std::array<QRect, 21> Card; // [1..20], row by row
+    QRect ToolBar;              // in the panel's coordinates
+    std::array<QRect, 6> ToolButton; // in the tool bar's coordinates
+    int IconSize = 24;          // the tool-bar icons' side
+    QRect Label_Counter;        // in the panel's coordinates
+    QRect Label_Time;
+};
+
+// The layout for a client area of `client` logical pixels. At 1012 x 860 it is the start layout.
+TBoardLayout ComputeBoardLayout(QSize client);
+
+// The client size at start: 1012 x 860 when it fits into `available` together with the window's
+// frame, else the largest size of the same proportions that does.
+QSize StartClientSize(const QRect &available, const QMargins &frame);
+
+// The smallest client size the window may be given: half the start size, or less when the
+// screen is smaller still.
+QSize MinimumClientSize(QSize start);
+
+class QWidget;
+
+// Gives a main window not yet shown its start size and centres it, frame and all, in the
+// available area of its screen. Before the window is shown its frame is not known yet; a title
+// bar of the style's height is allowed for then.
+void FitWindowToScreen(QWidget *window);

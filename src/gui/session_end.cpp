@@ -1,0 +1,95 @@
+#include "session_end.h"
+
+#include "board_layout.h"
+#include "unit_geminogame.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+constexpr int SessionSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// The signal handler only writes a byte into this pipe; the event loop reads it. Made once per
+// process, as the handlers stay installed until the process ends.
+int SignalPipe[2] = {-1, -1};
+
+extern "C" void NoteSignal(int signal)
+{
+    const int saved = errno;
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool InstallSignalHandlers()
+{
+    if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : SessionSignals)
+        sigaction(signal, &action, nullptr);
+    return true;
+}
+
+void IgnoreSessionSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    for (int signal : SessionSignals)
+        sigaction(signal, &action, nullptr);
+}
+} // namespace
+
+TSessionEnd::TSessionEnd(QWidget *mainWindow)
+    : QObject(mainWindow), FMainWindow(mainWindow), FNotifier(nullptr)
+{
+    if (InstallSignalHandlers()) {
+        FNotifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
+        connect(FNotifier, &QSocketNotifier::activated, this, &TSessionEnd::SignalArrived);
+    }
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { EndSession(); });
+    // However the event loop ends, the save that follows is not to be cut short by a signal.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { IgnoreSessionSignals(); });
+}
+
+void TSessionEnd::SignalArrived()
+{
+    char bytes[16];
+    while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    EndSession();
+}
+
+void TSessionEnd::EndSession()
+{
+    if (FEnding)
+        return;
+    FEnding = true;
+    IgnoreSessionSignals();
+    if (FMainWindow)
+        FMainWindow->close();
+    // A modal dialog's own loop ends too and its showing returns "cancelled".
+    QCoreApplication::exit(0);
+}
+
+int RunGame()
+{
+    auto window = std::make_unique<TForm_Gemino>();
+    FitWindowToScreen(window.get());
+    new TSessionEnd(window.get());
+    window->show();
+    const int result = QApplication::exec();
+    window.reset(); // the window's destruction writes the settings
+    return result;
+}
