@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -41,6 +42,21 @@ constexpr char SaveLoopArg[] = "--save-settings-loop";
 // ... or to become the game, as the program runs it, and tell the parent once it is up (with the
 // setup dialog open, when asked).
 constexpr char RunGameArg[] = "--run-game";
+
+// Settings with values the game corrects and text it normalises, so that a save shows in the bytes.
+const QByteArray SessionIni("; kept\n[setup]\nPicSet=3\nDeckPage=7\nSoundOn=0\n[STATE]\n  Player = Eva  \n[Other]\nx=1\n");
+
+// What "Ende" leaves of these settings.
+QByteArray SavedByEnde(const QByteArray &ini)
+{
+    TGameFixture f;
+    f.WriteIni(ini);
+    TForm_Gemino *w = f.Create();
+    w->show();
+    QTest::mouseClick(w->findChild<QToolButton *>("TB_Close"), Qt::LeftButton);
+    f.Window.reset();
+    return ReadAll(f.IniPath());
+}
 
 int RunGameChild(int &argc, char **argv, bool withSetupOpen)
 {
@@ -177,6 +193,7 @@ private slots:
     void settingsSaveKilledLeavesOldOrNewFile();
     void sessionEndSavesLikeEnde_data();
     void sessionEndSavesLikeEnde();
+    void displayGoneSavesLikeEnde();
     void diskFullAtExitKeepsPreviousSettings_data();
     void diskFullAtExitKeepsPreviousSettings();
     void settingsWithoutReadPermissionReportedAndKept();
@@ -246,20 +263,8 @@ void TestFaults::sessionEndSavesLikeEnde()
     QFETCH(int, signal);
     QFETCH(int, count);
     QFETCH(bool, setupOpen);
-    // Values the game corrects and a file it normalises, so the save shows in the bytes.
-    const QByteArray ini("; kept\n[setup]\nPicSet=3\nDeckPage=7\nSoundOn=0\n[STATE]\n  Player = Eva  \n[Other]\nx=1\n");
-
-    // What "Ende" leaves.
-    QByteArray byEnde;
-    {
-        TGameFixture f;
-        f.WriteIni(ini);
-        TForm_Gemino *w = f.Create();
-        w->show();
-        QTest::mouseClick(w->findChild<QToolButton *>("TB_Close"), Qt::LeftButton);
-        f.Window.reset();
-        byEnde = ReadAll(f.IniPath());
-    }
+    const QByteArray ini = SessionIni;
+    const QByteArray byEnde = SavedByEnde(ini);
     QVERIFY(byEnde != ini);
 
     QTemporaryDir home;
@@ -286,6 +291,42 @@ void TestFaults::sessionEndSavesLikeEnde()
     QCOMPARE(ReadAll(iniPath), byEnde);
     // The save left nothing beside the file.
     QCOMPARE(QDir(QFileInfo(iniPath).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
+}
+
+// The X server dies under the running game: Qt ends the process from inside its event loop, and
+// the settings are still written as "Ende" writes them.
+void TestFaults::displayGoneSavesLikeEnde()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("no Xvfb on this machine");
+    const QByteArray byEnde = SavedByEnde(SessionIni);
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1280x1024x24")});
+    QVERIFY2(server.waitForReadyRead(20000), "Xvfb did not start");
+    const QByteArray display = server.readLine().trimmed();
+    QVERIFY(!display.isEmpty());
+
+    QTemporaryDir home;
+    const QString iniPath = home.path() + QStringLiteral("/Gemino Game/geminogame.ini");
+    WriteAll(iniPath, SessionIni);
+    QProcess game;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
+    game.setProcessEnvironment(env);
+    game.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(RunGameArg)});
+    QVERIFY2(game.waitForStarted(), qPrintable(game.errorString()));
+    QVERIFY2(game.waitForReadyRead(20000), "the game never came up");
+    QCOMPARE(ReadAll(iniPath), SessionIni);
+    server.kill();
+    QVERIFY(server.waitForFinished(20000));
+    QVERIFY(game.waitForFinished(20000));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ReadAll(iniPath), byEnde);
 }
 
 void TestFaults::diskFullAtExitKeepsPreviousSettings_data()

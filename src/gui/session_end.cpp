@@ -1,13 +1,18 @@
 #include "session_end.h"
 
 #include "board_layout.h"
+#include "settings_store.h"
 #include "unit_geminogame.h"
+#include "unit_var.h"
 
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -83,13 +88,35 @@ void TSessionEnd::EndSession()
     QCoreApplication::exit(0);
 }
 
+// True while the main window lives: its destruction writes the settings.
+static bool GameWindowAlive = false;
+
+// The windowing system gone (the X server died, the connection broke): Qt ends the process with
+// exit() from inside the event loop, and the window is never destroyed. The settings are written
+// here instead, the one time they are written in that run.
+static void SaveSettingsAtExit()
+{
+    if (!GameWindowAlive)
+        return;
+    GameWindowAlive = false;
+    try {
+        SaveSettingsFile(IniFileName);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
 int RunGame()
 {
     auto window = std::make_unique<TForm_Gemino>();
     FitWindowToScreen(window.get());
     new TSessionEnd(window.get());
+    GameWindowAlive = true;
+    static const bool registered = std::atexit(SaveSettingsAtExit) == 0;
+    (void)registered;
     window->show();
     const int result = QApplication::exec();
+    GameWindowAlive = false;
     window.reset(); // the window's destruction writes the settings
     return result;
 }

@@ -104,10 +104,7 @@ void TForm_Gemino::ReadIniFile()
 
 void TForm_Gemino::SaveIniFile()
 {
-    TIniFile ini(IniFileName);
-    WriteSettings(ini, CurrentSettings());
-    // One atomic write holds the final state of the four writes.
-    ini.UpdateFile();
+    SaveSettingsFile(IniFileName);
 }
 
 void TForm_Gemino::CreateMemImages()

@@ -27,6 +27,14 @@ void WriteSettings(TIniFile &ini, const TSettings &settings)
     ini.WriteString(State, QStringLiteral("Player"), settings.Player);
 }
 
+void SaveSettingsFile(const QString &fileName)
+{
+    TIniFile ini(fileName);
+    WriteSettings(ini, CurrentSettings());
+    // One atomic write holds the final state of the four writes.
+    ini.UpdateFile();
+}
+
 TSettings CurrentSettings()
 {
     return TSettings{PicSet, DeckPage, SoundOn, LastPlayerName};

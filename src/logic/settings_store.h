@@ -22,6 +22,9 @@ TSettings ReadSettings(const TIniFile &ini);
 // The same four entries in the same order, in memory; the caller saves the file.
 void WriteSettings(TIniFile &ini, const TSettings &settings);
 
+// Writes the globals' four settings into the settings file, keeping what else it holds.
+void SaveSettingsFile(const QString &fileName);
+
 // The four settings as the globals hold them, and the globals set from them.
 TSettings CurrentSettings();
 void ApplySettings(const TSettings &settings);
