@@ -10,6 +10,8 @@
 #include <QLibrary>
 #include <QSet>
 #include <QThreadPool>
+#include <functional>
+#include <utility>
 #include <QTimer>
 #include <QtEndian>
 
@@ -102,20 +104,64 @@ void ReportUnplayable(const QString &file)
 // Lets the first frame reach the screen and the start-up settle before the module loads.
 constexpr int PreloadDelayMs = 250;
 
-// Loads the back-end module from beside the executable once per run; null when it is missing or
-// cannot be loaded, and then the cues stay silent. Whichever thread comes first loads it; a cue
-// that comes while the background load runs waits for it.
-TCreateSoundBackEnd SoundModule()
+// Loads the back-end module from beside the executable; null when it is missing or cannot be
+// loaded, and then the cues stay silent. Runs on a pool thread: it touches nothing of the game.
+TCreateSoundBackEnd LoadSoundModule()
 {
-    static const TCreateSoundBackEnd create = [] {
-        QLibrary module(ExecutableDir() + QLatin1String(SoundModuleFile));
-        const auto entry = reinterpret_cast<TCreateSoundBackEnd>(module.resolve(SoundModuleEntry));
-        if (!entry)
-            qCWarning(lcGemino) << "cues stay silent:" << module.errorString();
-        return entry;
-    }();
-    return create;
+    QLibrary module(ExecutableDir() + QLatin1String(SoundModuleFile));
+    const auto entry = reinterpret_cast<TCreateSoundBackEnd>(module.resolve(SoundModuleEntry));
+    if (!entry)
+        qCWarning(lcGemino) << "cues stay silent:" << module.errorString();
+    return entry;
 }
+
+// The module's load, once per run, never on the window's thread: the window's thread starts it
+// and hears of its end through moduleLoaded(), so neither a cue nor a frame ever waits for the
+// dynamic loader.
+class TSoundModule : public QObject
+{
+    Q_OBJECT
+public:
+    enum TState { NotStarted, Loading, Loaded };
+
+    static TSoundModule &Instance()
+    {
+        static TSoundModule module;
+        return module;
+    }
+
+    TState State() const { return FState; }
+    TCreateSoundBackEnd Entry() const { return FEntry; }
+
+    // Starts the load on a pool thread, once; `onLoaded` runs in the receiver's thread once the
+    // module is there (at once when it already is).
+    void Load(QObject *receiver, std::function<void()> onLoaded)
+    {
+        if (FState == Loaded) {
+            onLoaded();
+            return;
+        }
+        connect(this, &TSoundModule::loaded, receiver, [onLoaded] { onLoaded(); }, Qt::SingleShotConnection);
+        if (FState == Loading)
+            return;
+        FState = Loading;
+        QThreadPool::globalInstance()->start([this] {
+            const TCreateSoundBackEnd entry = LoadSoundModule();
+            QMetaObject::invokeMethod(this, [this, entry] {
+                FEntry = entry;
+                FState = Loaded;
+                emit loaded();
+            }, Qt::QueuedConnection);
+        });
+    }
+
+signals:
+    void loaded();
+
+private:
+    TState FState = NotStarted;
+    TCreateSoundBackEnd FEntry = nullptr;
+};
 
 } // namespace
 
@@ -137,9 +183,9 @@ bool Tplaysound::eventFilter(QObject *watched, QEvent *event)
     // to the first cue.
     if (event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(PreloadDelayMs, this, [] {
+        QTimer::singleShot(PreloadDelayMs, this, [this] {
             if (SoundOn)
-                QThreadPool::globalInstance()->start([] { SoundModule(); });
+                TSoundModule::Instance().Load(this, [] {});
         });
     }
     return false;
@@ -158,11 +204,29 @@ void Tplaysound::Execute()
         ReportUnplayable(SoundFile);
         return;
     }
-    if (!FBackEnd) {
-        if (const TCreateSoundBackEnd create = SoundModule())
-            FBackEnd.reset(create());
-        if (!FBackEnd)
-            return;
+    if (FBackEnd) {
+        FBackEnd->Play(SoundFile);
+        return;
     }
-    FBackEnd->Play(SoundFile);
+    // The first cue of a run: it plays as soon as the module is there; a later cue that comes
+    // before that takes its place.
+    const bool waiting = !FPendingCue.isEmpty();
+    FPendingCue = SoundFile;
+    if (!waiting)
+        TSoundModule::Instance().Load(this, [this] { StartBackEnd(); });
 }
+
+void Tplaysound::StartBackEnd()
+{
+    const QString cue = std::exchange(FPendingCue, QString());
+    if (FBackEnd || cue.isEmpty())
+        return;
+    if (const TCreateSoundBackEnd create = TSoundModule::Instance().Entry())
+        FBackEnd.reset(create());
+    if (!FBackEnd)
+        return;
+    emit backEndReady();
+    FBackEnd->Play(cue);
+}
+
+#include "playsound.moc"

@@ -2,9 +2,9 @@
 // file or no audio device is silence; a file that is not a plain PCM WAV file is silence too, and
 // is noted once on the standard error output; a new cue stops one that is still playing. Only
 // files checked to be playable reach the audio back-end. The audio back-end is a module beside the executable (sound_backend.h),
-// kept out of start-up: it is loaded in the background a moment after the owner window has painted
-// its first frame (while the cues are on), or by the first cue if that comes sooner. Without the
-// module every cue is silent.
+// kept out of start-up and off the window's thread: it is loaded on a pool thread a moment after the
+// owner window has painted its first frame (while the cues are on), or when the first cue comes
+// sooner, which then plays once the module is there. Without the module every cue is silent.
 #pragma once
 
 #include <QObject>
@@ -26,9 +26,16 @@ public:
     // Plays through this back-end instead of the module's.
     void SetBackEnd(std::unique_ptr<TSoundBackEnd> backEnd);
 
+signals:
+    // The audio back-end is there and has the first cue.
+    void backEndReady();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void StartBackEnd();
+
     std::unique_ptr<TSoundBackEnd> FBackEnd;
+    QString FPendingCue; // a cue waiting for the module
 };
