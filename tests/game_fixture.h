@@ -61,6 +61,11 @@ public:
 
     QString ConfigDir() const { return ConfigHome.path() + QStringLiteral("/Gemino Game/"); }
     QString IniPath() const { return ConfigDir() + QStringLiteral("geminogame.ini"); }
+    // Every file in the configuration directory, hidden ones too: a save leaves nothing beside it.
+    QStringList ConfigFiles() const
+    {
+        return QDir(ConfigDir()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
 
     void WriteIni(const QByteArray &content)
     {

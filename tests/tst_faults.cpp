@@ -361,8 +361,7 @@ void TestFaults::diskFullAtExitKeepsPreviousSettings()
     QCOMPARE(box.ObjectName(), QStringLiteral("ErrorBox"));
     QVERIFY2(box.Text().startsWith(QStringLiteral("Stream write error.\n\n")), qPrintable(box.Text()));
     QCOMPARE(ReadAll(f.IniPath()), previous);
-    QCOMPARE(QDir(f.ConfigDir()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             QStringList{QStringLiteral("geminogame.ini")});
+    QCOMPARE(f.ConfigFiles(), QStringList{QStringLiteral("geminogame.ini")});
 }
 
 void TestFaults::settingsWithoutReadPermissionReportedAndKept()
@@ -477,8 +476,7 @@ void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
     }
     QCOMPARE(ReadAll(f.IniPath()),
              QByteArray("[SETUP]\r\nPicSet=3\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Anna\r\n"));
-    QCOMPARE(QDir(f.ConfigDir()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             QStringList{QStringLiteral("geminogame.ini")});
+    QCOMPARE(f.ConfigFiles(), QStringList{QStringLiteral("geminogame.ini")});
 }
 
 // A name written by some other tool in another encoding comes back byte for byte after a run.

@@ -14,6 +14,7 @@ TBoardAccess::TBoardAccess(const TCards &cards, const TCardBoard &board, QObject
         connect(FCards[I], &TCardButton::focusStep, this,
                 [this, I](int columns, int rows) { MoveFocus(I, columns, rows); });
     }
+    connect(&FBoard, &TCardBoard::cardsCovered, this, &TBoardAccess::NameMemImages);
     connect(&FBoard, &TCardBoard::cardOpened, this, &TBoardAccess::NameMemImage);
     const auto namePair = [this](int first, int second) {
         NameMemImage(first);

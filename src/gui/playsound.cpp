@@ -10,12 +10,12 @@
 #include <QLibrary>
 #include <QSet>
 #include <QThreadPool>
-#include <functional>
-#include <utility>
 #include <QTimer>
 #include <QtEndian>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,7 +97,8 @@ void ReportUnplayable(const QString &file)
     static QSet<QString> reported;
     if (!reported.contains(file)) {
         reported.insert(file);
-        qWarning("Sound cue \"%s\" is not a WAV file that can be played; it stays silent.", qPrintable(file));
+        qCWarning(lcGemino, "Sound cue \"%s\" is not a WAV file that can be played; it stays silent.",
+                  qPrintable(file));
     }
 }
 
@@ -116,7 +117,7 @@ TCreateSoundBackEnd LoadSoundModule()
 }
 
 // The module's load, once per run, never on the window's thread: the window's thread starts it
-// and hears of its end through moduleLoaded(), so neither a cue nor a frame ever waits for the
+// and hears of its end through loaded(), so neither a cue nor a frame ever waits for the
 // dynamic loader.
 class TSoundModule : public QObject
 {
@@ -130,7 +131,6 @@ public:
         return module;
     }
 
-    TState State() const { return FState; }
     TCreateSoundBackEnd Entry() const { return FEntry; }
 
     // Starts the load on a pool thread, once; `onLoaded` runs in the receiver's thread once the

@@ -30,16 +30,6 @@ QImage DecodeJpeg(const QByteArray &bytes)
     return image;
 }
 
-// Every picture decoded so far, by resource name. A deal shows the same back twenty times and the
-// faces come back game after game; the embedded bytes never change during a run, and a QImage
-// shares its pixels, so a picture is decoded once and handed out again at no cost.
-struct TDecodedPicture
-{
-    const void *Origin;
-    qint64 Size;
-    QImage Graphic;
-};
-
 // "PIC_n<TAB>description" lines, UTF-8, written by the art generator from the faces' credits.
 QHash<QString, QString> ReadFaceDescriptions()
 {
@@ -54,6 +44,16 @@ QHash<QString, QString> ReadFaceDescriptions()
     }
     return names;
 }
+
+// Every picture decoded so far, by resource name. A deal shows the same back twenty times and the
+// faces come back game after game; the embedded bytes never change during a run, and a QImage
+// shares its pixels, so a picture is decoded once and handed out again at no cost.
+struct TDecodedPicture
+{
+    const void *Origin;
+    qint64 Size;
+    QImage Graphic;
+};
 
 QHash<QString, TDecodedPicture> &DecodedPictures()
 {

@@ -23,8 +23,8 @@
 #include "unit_var.h"
 
 #include <QDate>
-#include <QScreen>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -38,8 +38,7 @@ TForm_Gemino::TForm_Gemino(QWidget *parent, std::optional<std::uint32_t> seed)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    const std::array<QToolButton *, 6> buttons = {ui->TB_New, ui->TB_Setup, ui->ToolButton6,
-                                                  ui->TB_Info, ui->TB_Help, ui->TB_Close};
+    const std::array<QToolButton *, 6> buttons = ToolButtons();
     for (int i = 0; i < 6; ++i) {
         // QIcon does not look for the double-size file beside a resource by itself.
         QIcon icon(QStringLiteral(":/gemino/toolbar_%1.png").arg(i));
@@ -143,8 +142,7 @@ void TForm_Gemino::ArrangeMemImages()
     ui->ToolBar1->setGeometry(layout.ToolBar);
     // The captions keep their size: below the start size the icons give up the room they need.
     constexpr int CaptionRoom = 46 - 24;
-    const std::array<QToolButton *, 6> buttons = {ui->TB_New, ui->TB_Setup, ui->ToolButton6,
-                                                  ui->TB_Info, ui->TB_Help, ui->TB_Close};
+    const std::array<QToolButton *, 6> buttons = ToolButtons();
     for (int i = 0; i < 6; ++i) {
         const QRect box = layout.ToolButton[i];
         buttons[i]->setGeometry(box);
@@ -173,7 +171,6 @@ void TForm_Gemino::DealMemImages()
     DeckPage = ValidDeckPage(DeckPage);
     FBoard.ResetMemImages(DeckPage);
     FBoard.NumbersMemImages(PicSet);
-    FBoardAccess->NameMemImages();
 }
 
 void TForm_Gemino::LoadMemImage(int I, const QString &res)
@@ -184,12 +181,27 @@ void TForm_Gemino::LoadMemImage(int I, const QString &res)
 void TForm_Gemino::ResetCounterAndClock()
 {
     Counter = 0;
-    ui->Label_Counter->setText(QStringLiteral("0/10"));
+    ShowCounter(QStringLiteral("0/10"));
     PlayMin = 0;
     PlaySec = 0;
-    ui->Label_Time->setText(QStringLiteral("00:00"));
+    ShowClock(QStringLiteral("00:00"));
+}
+
+void TForm_Gemino::ShowCounter(const QString &text)
+{
+    ui->Label_Counter->setText(text);
     TBoardAccess::NameCounter(ui->Label_Counter);
+}
+
+void TForm_Gemino::ShowClock(const QString &text)
+{
+    ui->Label_Time->setText(text);
     TBoardAccess::NameClock(ui->Label_Time);
+}
+
+std::array<QToolButton *, 6> TForm_Gemino::ToolButtons() const
+{
+    return {ui->TB_New, ui->TB_Setup, ui->ToolButton6, ui->TB_Info, ui->TB_Help, ui->TB_Close};
 }
 
 void TForm_Gemino::SetUpShortcuts()
@@ -227,21 +239,18 @@ void TForm_Gemino::MemImageMouseUp(int)
     if (!FBoard.CheckMemImages(DeckPage))
         return;
     Counter = FBoard.FoundPairs();
-    ui->Label_Counter->setText(QStringLiteral("%1/10").arg(Counter));
-    TBoardAccess::NameCounter(ui->Label_Counter);
+    ShowCounter(QStringLiteral("%1/10").arg(Counter));
     PlayCue(QStringLiteral("set.wav"));
 }
 
 void TForm_Gemino::Timer1Timer()
 {
     AdvanceClock(PlayMin, PlaySec);
-    ui->Label_Time->setText(ClockText(PlayMin, PlaySec));
-    TBoardAccess::NameClock(ui->Label_Time);
+    ShowClock(ClockText(PlayMin, PlaySec));
     if (!FBoard.FinalMemImages())
         return;
     Timer1->stop();
-    ui->Label_Counter->setText(QStringLiteral("10/10"));
-    TBoardAccess::NameCounter(ui->Label_Counter);
+    ShowCounter(QStringLiteral("10/10"));
     PlayCue(QStringLiteral("final.wav"));
     StoreStatistText(StatistData, TStatistField::Name, LastPlayerName);
     StoreStatistText(StatistData, TStatistField::Date, DateText(QDate::currentDate()));

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QTimer;
+class QToolButton;
 class TBoardAccess;
 class TCardButton;
 class Tplaysound;
@@ -63,6 +64,10 @@ private:
     void LoadMemImage(int I, const QString &res) override;
     void PlayCue(const QString &fileName);
     void ResetCounterAndClock();
+    // The label's text, and the words a screen reader says for it.
+    void ShowCounter(const QString &text);
+    void ShowClock(const QString &text);
+    std::array<QToolButton *, 6> ToolButtons() const;
     void SetUpShortcuts();
 
     std::unique_ptr<Ui::TForm_Gemino> ui;

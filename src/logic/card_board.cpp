@@ -49,6 +49,7 @@ void TCardBoard::ResetMemImages(qint32 deckPage)
         DeckMemImage(I, deckPage);
         MemRec[I].State = TMemState::Covered;
     }
+    emit cardsCovered();
 }
 
 void TCardBoard::NumbersMemImages(qint32 picSet)

@@ -72,6 +72,7 @@ public:
     bool FinalMemImages() const;
 
 signals:
+    void cardsCovered(); // every card, by a deal or "Neu"
     void cardOpened(int I);
     void pairFound(int first, int second);
     void pairMissed(int first, int second);
