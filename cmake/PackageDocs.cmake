@@ -1,9 +1,10 @@
 # Documents made at configure time from the files that hold their content, so that nothing is
 # kept twice:
-#   NEWS.md              -> the AppStream <releases> (GEMINO_RELEASES_XML, GEMINO_RELEASE_DATE)
-#                           and data/changelog.gz (Debian format)
-#   resources/CREDITS.md -> data/copyright (machine-readable, DEP-5), with LICENSE and the
-#                           licence texts under resources/licenses/
+#   NEWS.md              -> the AppStream <releases> (GEMINO_RELEASES_XML, GEMINO_RELEASE_DATE),
+#                           data/changelog.gz (Debian format) and data/debian/changelog (the
+#                           same with the Debian revision on each version)
+#   resources/CREDITS.md -> data/copyright and data/debian/copyright (machine-readable, DEP-5),
+#                           with LICENSE and the licence texts under resources/licenses/
 #   data/geminogame.6.in -> data/geminogame.6.gz
 # Included from Install.cmake, which installs the results.
 
@@ -108,6 +109,11 @@ function(gemino_release_documents contact)
     string(STRIP "${xml}" xml)
     set(GEMINO_RELEASES_XML "    ${xml}" PARENT_SCOPE)
     file(WRITE "${PROJECT_BINARY_DIR}/data/changelog" "${changelog}")
+    # Every entry's first line (each follows a line break once one is put before the first).
+    string(REGEX REPLACE "\n(${GEMINO_PACKAGE_NAME}) \\(([^)]*)\\)"
+           "\n\\1 (\\2-${GEMINO_DEBIAN_REVISION})" changelog "\n${changelog}")
+    string(SUBSTRING "${changelog}" 1 -1 changelog)
+    file(WRITE "${PROJECT_BINARY_DIR}/data/debian/changelog" "${changelog}")
     _gemino_gzip("${PROJECT_BINARY_DIR}/data/changelog" "${PROJECT_BINARY_DIR}/data/changelog.gz")
 endfunction()
 
@@ -125,8 +131,32 @@ function(_gemino_dep5_license name out)
     endif()
 endfunction()
 
-# A licence text as the body of a DEP-5 field: every line indented, empty lines as " .".
+# Tabs as the spaces that reach the same columns, tab stops every 8 columns (as expand(1) does).
+function(_gemino_expand_tabs var)
+    set(rest "${${var}}")
+    set(out "")
+    while(TRUE)
+        string(FIND "${rest}" "\t" tab)
+        if(tab EQUAL -1)
+            break()
+        endif()
+        string(SUBSTRING "${rest}" 0 ${tab} before)
+        math(EXPR tab "${tab} + 1")
+        string(SUBSTRING "${rest}" ${tab} -1 rest)
+        string(APPEND out "${before}")
+        string(FIND "${out}" "\n" line_start REVERSE)
+        string(LENGTH "${out}" length)
+        math(EXPR pad "8 - (${length} - ${line_start} - 1) % 8")
+        string(REPEAT " " ${pad} spaces)
+        string(APPEND out "${spaces}")
+    endwhile()
+    set(${var} "${out}${rest}" PARENT_SCOPE)
+endfunction()
+
+# A licence text as the body of a DEP-5 field: tabs expanded (a tab's width is up to each
+# reader, so lintian rejects them there), every line indented, empty lines as " .".
 function(_gemino_dep5_body text out)
+    _gemino_expand_tabs(text)
     string(REGEX REPLACE "[ \t\r]+\n" "\n" text "${text}")
     string(STRIP "${text}" text)
     string(REPLACE "\n" "\n " text "${text}")
@@ -266,6 +296,7 @@ function(gemino_copyright_document contact)
         string(APPEND out "\nLicense: ${license}\n${body}\n")
     endforeach()
     file(WRITE "${PROJECT_BINARY_DIR}/data/copyright" "${out}")
+    file(WRITE "${PROJECT_BINARY_DIR}/data/debian/copyright" "${out}")
 endfunction()
 
 # --- Manual page --------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Tests of the INI accessor: lookup and conversion rules, the normalised rewrite, the exact
 // bytes of a fresh settings file, file errors made real (a file size limit, FIFOs, sockets and
-// devices, an oversized file), and hostile file contents.
+// devices, an oversized file), hostile file contents; and where the game finds its files.
 #include "app_paths.h"
 #include "gemino_error.h"
 #include "ini_file.h"
@@ -446,6 +446,31 @@ private slots:
         qputenv("XDG_CONFIG_HOME", saved);
         QCOMPARE(withRelative, QDir::homePath() + "/.config/" + app);
         QCOMPARE(withAbsolute, FDir->path() + '/' + app);
+    }
+
+    // The cue files come from beside the executable when any of them lies there (a build tree,
+    // an install under a user prefix), else from the data folder of a system install; never some
+    // from each place.
+    void cueDirIsBesideTheExecutableElseTheDataFolder_data()
+    {
+        QTest::addColumn<QStringList>("beside");
+        QTest::addColumn<bool>("fromBeside");
+        QTest::newRow("all three") << QStringList{"down.wav", "set.wav", "final.wav"} << true;
+        QTest::newRow("only final.wav") << QStringList{"final.wav"} << true;
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("other files only") << QStringList{"geminogame", "click.wav"} << false;
+    }
+    void cueDirIsBesideTheExecutableElseTheDataFolder()
+    {
+        QFETCH(QStringList, beside);
+        QFETCH(bool, fromBeside);
+        const QString exeDir = Path("bin") + '/';
+        QVERIFY(QDir().mkpath(exeDir));
+        for (const QString &name : beside)
+            WriteAll(exeDir + name, "RIFF");
+        QCOMPARE(CueDir(exeDir, Path("data")), fromBeside ? exeDir : Path("data") + '/');
+        // The data folder built into the game.
+        QCOMPARE(CueDir(exeDir), fromBeside ? exeDir : QStringLiteral(GEMINO_CUE_DATA_DIR "/"));
     }
 
     // Unusable contents read as defaults, and a save after them gives a readable file.

@@ -1,9 +1,12 @@
 #!/bin/bash
-# Checks the game as players get it: the install tree (staged with `cmake --install`), the
-# launcher and AppStream files, and the Debian package (lintian, hardening-check) from
-# `apt-get install` through --help and --version without a display and a real start from its
-# menu entry and a click on "Ende" to `apt-get purge`.
-# Needs root or sudo for apt-get; runs on a machine without a display (starts its own Xvfb).
+# Checks the game as players get it: the install tree under a user prefix (staged with
+# `cmake --install`), the launcher and AppStream files, and the Debian package built by
+# dpkg-buildpackage from a clean copy of the tree: its file list, no RUNPATH, lintian on the source
+# and binary packages, hardening-check, its autopkgtest (installs it and starts it from its menu
+# entry) and `apt-get purge`.
+# Needs root or sudo for apt-get; runs on a machine without a display (the autopkgtest starts its
+# own Xvfb). GEMINO_DEB_BUILD_OPTIONS is added to DEB_BUILD_OPTIONS ("nocheck" skips the test
+# suite in the package build).
 # grep -q reads here-strings below: under pipefail, a writer that it leaves early fails the pipe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,15 +24,11 @@ apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -q -y "$@"; }
 is_installed() { [ "$(dpkg-query -W -f='${Status}' "$PKG" 2>/dev/null)" = "install ok installed" ]; }
 
 WORK=$(mktemp -d)
-chmod 755 "$WORK"    # apt's download user reads the .deb from here
-XVFB_PID=""
-GAME_PID=""
+chmod 755 "$WORK"    # apt's download user reads the packages from here
 INSTALLED_HERE=""
 cleanup() {
-    if [ -n "$GAME_PID" ]; then kill "$GAME_PID" 2>/dev/null || true; fi
-    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
     if [ -n "$INSTALLED_HERE" ] && is_installed; then
-        apt_get purge "$PKG" >/dev/null 2>&1 || true
+        apt_get purge "$PKG" "$PKG-dbgsym" >/dev/null 2>&1 || true
     fi
     rm -rf "$WORK"
 }
@@ -55,25 +54,28 @@ quiet "build geminogame" cmake --build "$BUILD" -j"$(nproc)" --target geminogame
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 [ -n "$VERSION" ] || fail "no project version in $BUILD/CMakeCache.txt"
 
-# Every file and link the install must hold, relative to the prefix, and nothing else; $1 is
-# the directory of the link and $2 the program directory (they differ for the /usr prefix).
+# Every file and link the install under a user prefix must hold, relative to the prefix, and
+# nothing else.
 expected_files() {
-    echo "$1/geminogame"
-    echo "$2/geminogame"
-    echo "$2/geminogame-sound.so"
-    for cue in $CUES; do echo "$2/$cue"; done
+    echo "bin/geminogame"
+    echo "lib/gemino-game/geminogame"
+    echo "lib/gemino-game/geminogame-sound.so"
+    for cue in $CUES; do echo "lib/gemino-game/$cue"; done
+    echo "share/doc/$PKG/copyright"
+    echo "share/doc/$PKG/changelog.gz"
+    echo "share/doc/$PKG/CREDITS.md"
+    for f in resources/licenses/*; do echo "share/doc/$PKG/licenses/$(basename "$f")"; done
+    shared_files
+}
+# What both layouts install alike.
+shared_files() {
     echo "share/applications/$APP_ID.desktop"
     echo "share/metainfo/$APP_ID.metainfo.xml"
     for n in $SIZES; do echo "share/icons/hicolor/${n}x${n}/apps/$ICON.png"; done
     echo "share/icons/hicolor/scalable/apps/$ICON.svg"
-    echo "share/doc/$PKG/CREDITS.md"
-    echo "share/doc/$PKG/copyright"
-    echo "share/doc/$PKG/changelog.gz"
     echo "share/man/man6/geminogame.6.gz"
-    for f in resources/licenses/*; do echo "share/doc/$PKG/licenses/$(basename "$f")"; done
 }
-expected_files bin lib/gemino-game | LC_ALL=C sort >"$WORK/expected.txt"
-expected_files games libexec/gemino-game | LC_ALL=C sort >"$WORK/expected-usr.txt"
+expected_files | LC_ALL=C sort >"$WORK/expected.txt"
 
 same_files() {   # $1: what, $2: file with the actual list, $3: the expected list
     if ! diff -u "${3:-$WORK/expected.txt}" "$2" >"$WORK/diff.txt"; then
@@ -152,36 +154,90 @@ for f in resources/licenses/*.txt; do
     case " $license " in *" $id "*) ;; *) fail "project_license '$license' lacks $id (for $f)";; esac
 done
 
-# --- Debian package -----------------------------------------------------------------------
+# --- Debian package: built by dpkg-buildpackage from a clean copy of the tree ----------------
+# The copy holds what git tracks or would track (with uncommitted changes), as a clean clone
+# does; the upstream tarball is that copy without debian/.
 ARCH=$(dpkg --print-architecture)
-DEB_NAME=${PKG}_${VERSION}_${ARCH}.deb
-step "building $DEB_NAME"
-rm -f "$BUILD"/${PKG}_*.deb
-(cd "$BUILD" && quiet cpack cpack -G DEB)
-[ -f "$BUILD/$DEB_NAME" ] || fail "cpack did not produce $BUILD/$DEB_NAME"
-cp "$BUILD/$DEB_NAME" "$WORK/"
-DEB=$WORK/$DEB_NAME
-chmod 644 "$DEB"
+DEB_VERSION=$(dpkg-parsechangelog -l debian/changelog -S Version)
+[ "${DEB_VERSION%-*}" = "$VERSION" ] || fail "debian/changelog's version $DEB_VERSION is not $VERSION-<revision>"
+MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+SRC=$WORK/src/$PKG-$VERSION
+step "building the source and binary packages $PKG $DEB_VERSION with dpkg-buildpackage"
+mkdir -p "$SRC"
+git ls-files -z --cached --others --exclude-standard \
+    | while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done \
+    | tar --null -T - -cf - | tar -xf - -C "$SRC"
+tar -C "$WORK/src" --exclude="$PKG-$VERSION/debian" -cJf "$WORK/src/${PKG}_$VERSION.orig.tar.xz" "$PKG-$VERSION"
+build_start=$(date +%s)
+(cd "$SRC" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${GEMINO_DEB_BUILD_OPTIONS:-}" \
+    quiet "dpkg-buildpackage -us -uc" dpkg-buildpackage -us -uc)
+BUILD_SECONDS=$(( $(date +%s) - build_start ))
+OUT=$WORK/src
+DEB=$OUT/${PKG}_${DEB_VERSION}_$ARCH.deb
+DBGSYM=$OUT/${PKG}-dbgsym_${DEB_VERSION}_$ARCH.deb
+CHANGES=$OUT/${PKG}_${DEB_VERSION}_$ARCH.changes
+for f in "$DEB" "$DBGSYM" "$CHANGES" "$OUT/${PKG}_$DEB_VERSION.dsc"; do
+    [ -f "$f" ] || fail "dpkg-buildpackage did not produce $(basename "$f")"
+done
+chmod 644 "$OUT"/*.deb
 field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Package)" = "$PKG" ] || fail "package name is '$(field Package)'"
-[ "$(field Version)" = "$VERSION" ] || fail "package version is '$(field Version)', project is $VERSION"
 [ "$(field Section)" = games ] || fail "package section is '$(field Section)'"
-[ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "package lacks Maintainer or Description"
 # The X11 platform plugin comes with libqt6gui6; qt6-qpa-plugins holds only VNC and TUIO.
-for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6; do
+for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-translations-l10n; do
     grep -q "\b$dep\b" <<<"$(field Depends)" || fail "package does not depend on $dep: $(field Depends)"
 done
 grep -q 'qt6-qpa-plugins' <<<"$(field Depends)" && fail "package depends on qt6-qpa-plugins: $(field Depends)"
-for rec in fonts-noto-core qt6-wayland; do
+for rec in fonts-noto-core libcanberra-pulse qt6-wayland xdg-utils; do
     grep -q "\b$rec\b" <<<"$(field Recommends)" || fail "package does not recommend $rec"
 done
-dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | sed 's#^\./usr/##' | LC_ALL=C sort >"$WORK/packaged.txt"
-same_files "package content" "$WORK/packaged.txt" "$WORK/expected-usr.txt"
 
-# Errors and warnings fail; the pedantic and informational tags that stay are listed in the
+# The file list, as Debian places a game.
+expected_package_files() {
+    echo "games/geminogame"
+    echo "lib/$MULTIARCH/gemino-game/geminogame-sound.so"
+    for cue in $CUES; do echo "share/games/gemino-game/$cue"; done
+    echo "share/doc/$PKG/copyright"
+    echo "share/doc/$PKG/changelog.gz"
+    echo "share/doc/$PKG/changelog.Debian.gz"
+    # dh_compress compresses documents of more than 4 KiB.
+    for f in resources/CREDITS.md resources/licenses/*; do
+        name=${f#resources/}
+        if [ "$(stat -c %s "$f")" -gt 4096 ]; then name=$name.gz; fi
+        echo "share/doc/$PKG/$name"
+    done
+    echo "share/lintian/overrides/$PKG"
+    shared_files
+}
+expected_package_files | LC_ALL=C sort >"$WORK/expected-package.txt"
+dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | sed 's#^\./usr/##' | LC_ALL=C sort >"$WORK/packaged.txt"
+same_files "package content" "$WORK/packaged.txt" "$WORK/expected-package.txt"
+dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ && $1 !~ /^-rw-r--r--$/ {print $1, $6}' >"$WORK/modes.txt"
+[ "$(cat "$WORK/modes.txt")" = "-rwxr-xr-x ./usr/games/geminogame" ] \
+    || fail "only the executable may be executable, and every other file rw-r--r--: $(cat "$WORK/modes.txt")"
+dpkg-deb -c "$DBGSYM" | grep -q '\./usr/lib/debug/\.build-id/.*\.debug$' \
+    || fail "$(basename "$DBGSYM") holds no debug symbols"
+
+dpkg-deb -x "$DEB" "$WORK/unpacked"
+ELF_FILES="usr/games/geminogame usr/lib/$MULTIARCH/gemino-game/geminogame-sound.so"
+step "no RUNPATH, no .comment, hardening-check on the packaged ELF files"
+for f in $ELF_FILES; do
+    elf=$WORK/unpacked/$f
+    dyn=$(readelf -d "$elf")
+    grep -qE 'RPATH|RUNPATH' <<<"$dyn" && fail "$f carries a RUNPATH or RPATH: $(grep -E 'RPATH|RUNPATH' <<<"$dyn")"
+    grep -qF ' .comment ' <<<"$(readelf -S -W "$elf")" && fail "$f keeps its .comment section"
+    # Control-flow protection is compiled in (-fcf-protection), but Debian 12's C start files
+    # carry no IBT/SHSTK marker, so the linker leaves it off every Debian 12 binary (/usr/bin/ls
+    # too): hardening-check is told not to require the marker.
+    hardening-check --nocfprotection "$elf" >"$WORK/hardening.txt" 2>&1 \
+        || { cat "$WORK/hardening.txt" >&2; fail "hardening-check fails on $f"; }
+done
+
+# Errors and warnings fail; the informational and overridden tags that stay are listed in the
 # README's install section, and any other one fails too.
-step "lintian $DEB_NAME"
-lintian --pedantic --display-info --fail-on error,warning --tag-display-limit 0 "$DEB" >"$WORK/lintian.txt" 2>&1 \
+step "lintian on the source and binary packages"
+lintian --pedantic --display-info --show-overrides --fail-on error,warning --tag-display-limit 0 \
+    "$CHANGES" >"$WORK/lintian.txt" 2>&1 \
     || { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
 sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.txt" | LC_ALL=C sort -u >"$WORK/tags.txt"
 sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' README.md \
@@ -191,117 +247,35 @@ if ! diff -u "$WORK/tags-readme.txt" "$WORK/tags.txt" >"$WORK/diff.txt"; then
     fail "lintian's tags differ from the README's list (- listed but gone, + new)"
 fi
 
-# Control-flow protection is compiled in (-fcf-protection), but Debian 12's C start files carry
-# no IBT/SHSTK marker, so the linker leaves it off every Debian 12 binary (/usr/bin/ls too):
-# hardening-check is told not to require the marker.
-step "hardening-check on the packaged executable and sound module"
-dpkg-deb -x "$DEB" "$WORK/unpacked"
-for f in geminogame geminogame-sound.so; do
-    hardening-check --nocfprotection "$WORK/unpacked/usr/libexec/gemino-game/$f" >"$WORK/hardening.txt" 2>&1 \
-        || { cat "$WORK/hardening.txt" >&2; fail "hardening-check fails on $f"; }
+# --- autopkgtest: installs the packages and runs debian/tests against them -------------------
+for p in "$PKG-dbgsym" "$PKG"; do
+    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
+        step "purging a $p left installed by an earlier run"
+        quiet "purge earlier $p" apt_get purge "$p"
+    fi
 done
-
-if is_installed; then
-    step "purging a $PKG left installed by an earlier run"
-    quiet "purge earlier $PKG" apt_get purge "$PKG"
-fi
-step "installing $DEB_NAME with apt-get"
+step "autopkgtest on the installed packages (null runner)"
 INSTALLED_HERE=yes
-quiet "apt-get install $DEB_NAME" apt_get install --no-install-recommends "$DEB"
-is_installed || fail "$PKG is not installed after apt-get install"
-dpkg -L "$PKG" >"$WORK/dpkg-L.txt"
-[ "$(readlink -f /usr/games/geminogame)" = /usr/libexec/gemino-game/geminogame ] \
-    || fail "/usr/games/geminogame does not lead to /usr/libexec/gemino-game/geminogame"
-for cue in $CUES; do
-    [ -f "/usr/libexec/gemino-game/$cue" ] || fail "/usr/libexec/gemino-game/$cue is missing"
-done
-
-# --- --help and --version answer without a display or a window ----------------------------
-step "geminogame --version and --help without a display"
-NOHOME=$WORK/nohome
-mkdir -p "$NOHOME"
-no_display() {   # runs the installed game with no display and an empty home; $1: output file
-    local out=$1; shift
-    env -i PATH=/usr/games:/usr/bin:/bin HOME="$NOHOME" XDG_CONFIG_HOME="$NOHOME/config" \
-        timeout 20 geminogame "$@" >"$out" 2>"$WORK/stderr.txt"
-}
-no_display "$WORK/version.txt" --version || { cat "$WORK/stderr.txt" >&2; fail "geminogame --version failed"; }
-[ "$(cat "$WORK/version.txt")" = "Gemino Game $VERSION" ] \
-    || fail "geminogame --version printed '$(cat "$WORK/version.txt")', not 'Gemino Game $VERSION'"
-no_display "$WORK/help.txt" -x --help extra || { cat "$WORK/stderr.txt" >&2; fail "geminogame -x --help extra failed"; }
-grep -q '^Usage: geminogame ' "$WORK/help.txt" || fail "geminogame --help printed no usage: $(cat "$WORK/help.txt")"
-grep -qe '--version' "$WORK/help.txt" || fail "geminogame --help does not mention --version"
-[ -z "$(ls -A "$NOHOME")" ] || fail "--help or --version left files in the home directory: $(ls -A "$NOHOME")"
-
-# --- Start from the menu entry, quit with "Ende" ------------------------------------------
-step "starting the installed game from its menu entry on a private X display"
-mkfifo "$WORK/display.fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$WORK/display.fifo" \
-    >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-if ! read -r -t 30 display_number <"$WORK/display.fifo"; then
-    cat "$WORK/xvfb.log" >&2
-    fail "Xvfb did not start"
-fi
-export DISPLAY=:$display_number
-HOME_DIR=$WORK/home
-mkdir -p "$HOME_DIR/config" "$HOME_DIR/runtime"
-chmod 700 "$HOME_DIR/runtime"
-INI="$HOME_DIR/config/Gemino Game/geminogame.ini"
-read -r -a exec_cmd <<<"$(sed -n 's/^Exec=//p' "/usr/share/applications/$APP_ID.desktop" | sed 's/%[a-zA-Z]//g')"
-env -u QT_QPA_PLATFORM PATH=/usr/games:/usr/bin:/bin HOME="$HOME_DIR" XDG_CONFIG_HOME="$HOME_DIR/config" \
-    XDG_RUNTIME_DIR="$HOME_DIR/runtime" QT_QPA_PLATFORM=xcb "${exec_cmd[@]}" >"$WORK/game.log" 2>&1 &
-GAME_PID=$!
-game_running() { kill -0 "$GAME_PID" 2>/dev/null; }
-game_failed() { cat "$WORK/game.log" >&2; fail "$*"; }
-
-win=""
-for _ in $(seq 120); do
-    game_running || game_failed "the game ended before its main window was shown"
-    win=$(xdotool search --onlyvisible --name '^Gemino Game$' 2>/dev/null | head -n 1) || true
-    [ -n "$win" ] && break
-    sleep 0.5
-done
-[ -n "$win" ] || game_failed "the main window \"Gemino Game\" was not shown within 60 s"
-[ "$(readlink -f "/proc/$GAME_PID/exe")" = /usr/libexec/gemino-game/geminogame ] \
-    || game_failed "the menu entry started $(readlink -f "/proc/$GAME_PID/exe"), not /usr/libexec/gemino-game/geminogame"
-grep -qF "\"$(sed -n 's/^StartupWMClass=//p' "$DESKTOP")\"" <<<"$(xprop -id "$win" WM_CLASS)" \
-    || game_failed "window class $(xprop -id "$win" WM_CLASS) does not match the launcher's StartupWMClass"
-grep -q 'Icon (' <<<"$(xprop -id "$win" _NET_WM_ICON)" || game_failed "the main window has no icon"
-[ ! -e "$INI" ] || fail "settings file exists before the game ended"
-# With the cues on (the default) the sound back-end loads from the program directory soon after
-# the first frame.
-for _ in $(seq 20); do
-    grep -q '/usr/libexec/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" && break
-    sleep 0.5
-done
-grep -q '/usr/libexec/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" \
-    || game_failed "the installed game did not load its sound module geminogame-sound.so"
-
-step "clicking \"Ende\""
-for _ in 1 2 3; do
-    xdotool mousemove --window "$win" 275 25 click 1 2>/dev/null || true
-    for _ in $(seq 20); do game_running || break; sleep 0.5; done
-    game_running || break
-done
-game_running && game_failed "the game did not end after clicks on \"Ende\""
-status=0
-wait "$GAME_PID" || status=$?
-GAME_PID=""
-[ "$status" -eq 0 ] || game_failed "the game exited with status $status"
-[ -s "$INI" ] || game_failed "the game did not write $INI on exit"
-grep -q '^\[SETUP\]' "$INI" || fail "$INI lacks its [SETUP] section"
+test_start=$(date +%s)
+$SUDO autopkgtest --output-dir "$WORK/autopkgtest" "$OUT/${PKG}_$DEB_VERSION.dsc" "$DEB" "$DBGSYM" \
+    -- null >"$WORK/autopkgtest.log" 2>&1 \
+    || { cat "$WORK/autopkgtest.log" >&2; fail "autopkgtest failed"; }
+TEST_SECONDS=$(( $(date +%s) - test_start ))
+grep -E '^(command-line|start-from-menu) ' "$WORK/autopkgtest/summary" | sed 's/^/check-install:   /'
+is_installed || fail "$PKG is not installed after autopkgtest"
+[ "$(dpkg-query -W -f='${Version}' "$PKG")" = "$DEB_VERSION" ] || fail "the installed $PKG is not $DEB_VERSION"
+dpkg -L "$PKG" "$PKG-dbgsym" >"$WORK/dpkg-L.txt"
 
 # --- Purge --------------------------------------------------------------------------------
 step "purging $PKG"
-quiet "apt-get purge $PKG" apt_get purge "$PKG"
+quiet "apt-get purge $PKG" apt_get purge "$PKG" "$PKG-dbgsym"
 is_installed && fail "$PKG is still installed after purge"
 while read -r path; do
     if [ -d "$path" ] && [ ! -L "$path" ]; then continue; fi
     if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left after purge"; fi
 done <"$WORK/dpkg-L.txt"
-for dir in /usr/libexec/gemino-game "/usr/share/doc/$PKG"; do
+for dir in /usr/share/games/gemino-game "/usr/lib/$MULTIARCH/gemino-game" "/usr/share/doc/$PKG"; do
     [ ! -e "$dir" ] || fail "$dir is left after purge"
 done
 INSTALLED_HERE=""
-step "all install checks passed ($DEB_NAME)"
+step "all install checks passed ($(basename "$DEB"); dpkg-buildpackage ${BUILD_SECONDS} s, autopkgtest ${TEST_SECONDS} s)"

@@ -10,9 +10,11 @@ libqt6multimedia6 libgl-dev fonts-noto-core"
 if [ "${1:-}" != --game ]; then
 # Offscreen and virtual-display test runs.
 PACKAGES="$PACKAGES xvfb xauth"
-# Install checks: launcher and AppStream validators, the .deb's shlibdeps, lintian and
-# hardening-check (devscripts) on the package, driving the game.
-PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts"
+# Install checks: launcher and AppStream validators, the package build (debian/control's
+# Build-Depends beyond the above: debhelper, libcanberra-dev), lintian and hardening-check
+# (devscripts) on the packages, autopkgtest and what its tests need, driving the game.
+PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts
+debhelper libcanberra-dev autopkgtest inotify-tools"
 # Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev llvm-14"
 fi

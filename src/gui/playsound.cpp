@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QSet>
 #include <QThreadPool>
@@ -105,11 +106,15 @@ void ReportUnplayable(const QString &file)
 // Lets the first frame reach the screen and the start-up settle before the module loads.
 constexpr int PreloadDelayMs = 250;
 
-// Loads the back-end module from beside the executable; null when it is missing or cannot be
-// loaded, and then the cues stay silent. Runs on a pool thread: it touches nothing of the game.
+// Loads the back-end module from beside the executable (a build tree, an install under a user
+// prefix), else from where a system install puts it; null when it is missing or cannot be loaded,
+// and then the cues stay silent. Runs on a pool thread: it touches nothing of the game.
 TCreateSoundBackEnd LoadSoundModule()
 {
-    QLibrary module(ExecutableDir() + QLatin1String(SoundModuleFile));
+    QString path = ExecutableDir() + QLatin1String(SoundModuleFile);
+    if (!QFileInfo::exists(path))
+        path = QStringLiteral(GEMINO_MODULE_DATA_DIR "/") + QLatin1String(SoundModuleFile);
+    QLibrary module(path);
     const auto entry = reinterpret_cast<TCreateSoundBackEnd>(module.resolve(SoundModuleEntry));
     if (!entry)
         qCWarning(lcGemino) << "cues stay silent:" << module.errorString();

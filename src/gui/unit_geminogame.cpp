@@ -220,7 +220,7 @@ void TForm_Gemino::PlayCue(const QString &fileName)
 {
     if (!SoundOn)
         return;
-    playsound1->SoundFile = AppPath + fileName;
+    playsound1->SoundFile = CueDir(AppPath) + fileName;
     playsound1->Execute();
 }
 

@@ -18,6 +18,23 @@ QString ExecutableDir()
     return WithDelimiter(dir);
 }
 
+QString CueDir(const QString &exeDir, const QString &dataDir)
+{
+    // The directory as a whole: one cue missing beside the executable stays silent, never taken
+    // from the other place.
+    const QString beside = WithDelimiter(exeDir);
+    for (const char *cue : {"down.wav", "set.wav", "final.wav"}) {
+        if (QFileInfo::exists(beside + QLatin1String(cue)))
+            return beside;
+    }
+    return WithDelimiter(dataDir);
+}
+
+QString CueDir(const QString &exeDir)
+{
+    return CueDir(exeDir, QStringLiteral(GEMINO_CUE_DATA_DIR));
+}
+
 QString GetAppConfigDir()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

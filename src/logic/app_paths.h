@@ -1,10 +1,16 @@
-// Where the game's files live: the executable's real directory and the per-user
-// configuration directory ($XDG_CONFIG_HOME when absolute, else ~/.config, then "Gemino Game/").
+// Where the game's files live: the executable's real directory, the directory of the cue files and
+// the per-user configuration directory ($XDG_CONFIG_HOME when absolute, else ~/.config, then
+// "Gemino Game/").
 #pragma once
 
 #include <QString>
 
 // The directory of the running executable (links resolved), with a trailing '/'.
 QString ExecutableDir();
+// The directory of the cue files, with a trailing '/': `exeDir` when any cue file lies there (a
+// build tree, an install under a user prefix), else `dataDir`, where a system install puts them.
+QString CueDir(const QString &exeDir, const QString &dataDir);
+// The same with the data directory fixed when the game was built.
+QString CueDir(const QString &exeDir);
 // The per-user configuration directory of the application, with a trailing '/'. Creates nothing.
 QString GetAppConfigDir();
