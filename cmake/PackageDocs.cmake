@@ -108,6 +108,7 @@ function(gemino_release_documents contact)
     endif()
     string(STRIP "${xml}" xml)
     set(GEMINO_RELEASES_XML "    ${xml}" PARENT_SCOPE)
+    string(REGEX REPLACE "\n+$" "\n" changelog "${changelog}")   # no empty line at the end
     file(WRITE "${PROJECT_BINARY_DIR}/data/changelog" "${changelog}")
     # Every entry's first line (each follows a line break once one is put before the first).
     string(REGEX REPLACE "\n(${GEMINO_PACKAGE_NAME}) \\(([^)]*)\\)"

@@ -215,7 +215,7 @@ same_files "package content" "$WORK/packaged.txt" "$WORK/expected-package.txt"
 dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ && $1 !~ /^-rw-r--r--$/ {print $1, $6}' >"$WORK/modes.txt"
 [ "$(cat "$WORK/modes.txt")" = "-rwxr-xr-x ./usr/games/geminogame" ] \
     || fail "only the executable may be executable, and every other file rw-r--r--: $(cat "$WORK/modes.txt")"
-dpkg-deb -c "$DBGSYM" | grep -q '\./usr/lib/debug/\.build-id/.*\.debug$' \
+grep -q '\./usr/lib/debug/\.build-id/.*\.debug$' <<<"$(dpkg-deb -c "$DBGSYM")" \
     || fail "$(basename "$DBGSYM") holds no debug symbols"
 
 dpkg-deb -x "$DEB" "$WORK/unpacked"
