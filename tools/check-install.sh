@@ -236,9 +236,11 @@ done
 # Errors and warnings fail; the informational and overridden tags that stay are listed in the
 # README's install section, and any other one fails too.
 step "lintian on the source and binary packages"
-lintian --pedantic --display-info --show-overrides --fail-on error,warning --tag-display-limit 0 \
+# Overridden tags are shown (O:) but count as neither.
+lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-limit 0 \
     "$CHANGES" >"$WORK/lintian.txt" 2>&1 \
-    || { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
+    || { cat "$WORK/lintian.txt" >&2; fail "lintian failed"; }
+grep -q '^[EW]: ' "$WORK/lintian.txt" && { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
 sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.txt" | LC_ALL=C sort -u >"$WORK/tags.txt"
 sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' README.md \
     | LC_ALL=C sort -u >"$WORK/tags-readme.txt"
