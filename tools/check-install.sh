@@ -28,7 +28,7 @@ chmod 755 "$WORK"    # apt's download user reads the packages from here
 INSTALLED_HERE=""
 cleanup() {
     if [ -n "$INSTALLED_HERE" ] && is_installed; then
-        apt_get purge "$PKG" "$PKG-dbgsym" >/dev/null 2>&1 || true
+        apt_get purge "$PKG" >/dev/null 2>&1 || true
     fi
     rm -rf "$WORK"
 }
@@ -215,17 +215,19 @@ same_files "package content" "$WORK/packaged.txt" "$WORK/expected-package.txt"
 dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ && $1 !~ /^-rw-r--r--$/ {print $1, $6}' >"$WORK/modes.txt"
 [ "$(cat "$WORK/modes.txt")" = "-rwxr-xr-x ./usr/games/geminogame" ] \
     || fail "only the executable may be executable, and every other file rw-r--r--: $(cat "$WORK/modes.txt")"
-grep -q '\./usr/lib/debug/\.build-id/.*\.debug$' <<<"$(dpkg-deb -c "$DBGSYM")" \
-    || fail "$(basename "$DBGSYM") holds no debug symbols"
 
 dpkg-deb -x "$DEB" "$WORK/unpacked"
+DEBUG_FILES=$(dpkg-deb -c "$DBGSYM")
 ELF_FILES="usr/games/geminogame usr/lib/$MULTIARCH/gemino-game/geminogame-sound.so"
-step "no RUNPATH, no .comment, hardening-check on the packaged ELF files"
+step "no RUNPATH, no .comment, debug symbols in the -dbgsym package, hardening-check on the packaged ELF files"
 for f in $ELF_FILES; do
     elf=$WORK/unpacked/$f
     dyn=$(readelf -d "$elf")
     grep -qE 'RPATH|RUNPATH' <<<"$dyn" && fail "$f carries a RUNPATH or RPATH: $(grep -E 'RPATH|RUNPATH' <<<"$dyn")"
     grep -qF ' .comment ' <<<"$(readelf -S -W "$elf")" && fail "$f keeps its .comment section"
+    id=$(readelf -n "$elf" | sed -n 's/^ *Build ID: //p')
+    grep -qF "./usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" <<<"$DEBUG_FILES" \
+        || fail "$(basename "$DBGSYM") holds no debug symbols for $f (build id '$id')"
     # Control-flow protection is compiled in (-fcf-protection), but Debian 12's C start files
     # carry no IBT/SHSTK marker, so the linker leaves it off every Debian 12 binary (/usr/bin/ls
     # too): hardening-check is told not to require the marker.
@@ -259,18 +261,18 @@ done
 step "autopkgtest on the installed packages (null runner)"
 INSTALLED_HERE=yes
 test_start=$(date +%s)
-$SUDO autopkgtest --output-dir "$WORK/autopkgtest" "$OUT/${PKG}_$DEB_VERSION.dsc" "$DEB" "$DBGSYM" \
+$SUDO autopkgtest --output-dir "$WORK/autopkgtest" "$OUT/${PKG}_$DEB_VERSION.dsc" "$DEB" \
     -- null >"$WORK/autopkgtest.log" 2>&1 \
     || { cat "$WORK/autopkgtest.log" >&2; fail "autopkgtest failed"; }
 TEST_SECONDS=$(( $(date +%s) - test_start ))
 grep -E '^(command-line|start-from-menu) ' "$WORK/autopkgtest/summary" | sed 's/^/check-install:   /'
 is_installed || fail "$PKG is not installed after autopkgtest"
 [ "$(dpkg-query -W -f='${Version}' "$PKG")" = "$DEB_VERSION" ] || fail "the installed $PKG is not $DEB_VERSION"
-dpkg -L "$PKG" "$PKG-dbgsym" >"$WORK/dpkg-L.txt"
+dpkg -L "$PKG" >"$WORK/dpkg-L.txt"
 
 # --- Purge --------------------------------------------------------------------------------
 step "purging $PKG"
-quiet "apt-get purge $PKG" apt_get purge "$PKG" "$PKG-dbgsym"
+quiet "apt-get purge $PKG" apt_get purge "$PKG"
 is_installed && fail "$PKG is still installed after purge"
 while read -r path; do
     if [ -d "$path" ] && [ ! -L "$path" ]; then continue; fi
