@@ -100,6 +100,7 @@ case $link in /*) fail "bin/geminogame points to an absolute path ($link)";; esa
 exe=$STAGE/lib/gemino-game/geminogame
 [ -f "$exe" ] && [ ! -L "$exe" ] && [ -x "$exe" ] || fail "lib/gemino-game/geminogame is not an executable file"
 grep -q '^ELF' <<<"$(file -b "$exe")" || fail "lib/gemino-game/geminogame is not an ELF executable"
+grep -qE 'RPATH|RUNPATH' <<<"$(readelf -d "$exe")" && fail "lib/gemino-game/geminogame carries a RUNPATH"
 for cue in $CUES; do
     [ "$(head -c 4 "$STAGE/lib/gemino-game/$cue")" = RIFF ] \
         && [ "$(head -c 12 "$STAGE/lib/gemino-game/$cue" | tail -c 4)" = WAVE ] \
@@ -172,6 +173,7 @@ build_start=$(date +%s)
 (cd "$SRC" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${GEMINO_DEB_BUILD_OPTIONS:-}" \
     quiet "dpkg-buildpackage -us -uc" dpkg-buildpackage -us -uc)
 BUILD_SECONDS=$(( $(date +%s) - build_start ))
+sed -n 's/^\([0-9]*% tests passed.*\)/check-install:   the package build'"'"'s test suite: \1/p' "$WORK/cmd.log"
 OUT=$WORK/src
 DEB=$OUT/${PKG}_${DEB_VERSION}_$ARCH.deb
 DBGSYM=$OUT/${PKG}-dbgsym_${DEB_VERSION}_$ARCH.deb
