@@ -4,12 +4,14 @@
 # alone. Uses sudo when not root.
 set -eu
 
+# The cues play through libcanberra and its driver for the desktop's sound server.
 PACKAGES="build-essential cmake ninja-build pkg-config
-qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
-libqt6multimedia6 libgl-dev fonts-noto-core"
+qt6-base-dev qt6-base-dev-tools libgl-dev fonts-noto-core
+libcanberra-dev libcanberra0 libcanberra-pulse"
 if [ "${1:-}" != --game ]; then
-# Offscreen and virtual-display test runs.
-PACKAGES="$PACKAGES xvfb xauth"
+# Offscreen and virtual-display test runs; a private PulseAudio server whose output the sound
+# tests record.
+PACKAGES="$PACKAGES xvfb xauth pulseaudio pulseaudio-utils"
 # Install checks: launcher and AppStream validators, the .deb's shlibdeps, lintian and
 # hardening-check (devscripts) on the package, driving the game.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts"
