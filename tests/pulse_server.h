@@ -89,6 +89,13 @@ public:
     QByteArray Address() const { return "unix:" + QFile::encodeName(SocketPath()); }
     qint64 Pid() const { return FDaemon.processId(); }
 
+    // The server dies at once.
+    void Kill()
+    {
+        FDaemon.kill();
+        FDaemon.waitForFinished(5000);
+    }
+
     // The server stops answering (SIGSTOP) and answers again.
     void Pause()
     {

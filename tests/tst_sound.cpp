@@ -362,6 +362,7 @@ void TestSound::sessionEndsWhateverTheServerDoes_data()
 {
     QTest::addColumn<QString>("server");
     QTest::newRow("server stopped") << QStringLiteral("stopped");
+    QTest::newRow("server died") << QStringLiteral("died");
     QTest::newRow("socket that never answers") << QStringLiteral("mute");
     QTest::newRow("no server") << QStringLiteral("none");
 }
@@ -392,6 +393,12 @@ void TestSound::sessionEndsWhateverTheServerDoes()
     const TMuteServer mute(sockets.filePath(QStringLiteral("mute")));
     QVERIFY(mute.Listening());
     QByteArray address = "unix:" + QFile::encodeName(sockets.filePath(QStringLiteral("nothing-here")));
+    TPulseServer own; // one that dies
+    if (server == QLatin1String("died")) {
+        const QString failure = own.Start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        address = own.Address();
+    }
     if (server == QLatin1String("stopped"))
         address = FServer->Address();
     if (server == QLatin1String("mute"))
@@ -409,13 +416,14 @@ void TestSound::sessionEndsWhateverTheServerDoes()
     if (server == QLatin1String("mute")) {
         // The sound thread connects a moment after the first frame and waits for an answer.
         QVERIFY2(mute.WaitForConnection(10000), "the game never connected to the sound server");
-    } else if (server == QLatin1String("stopped")) {
-        // Connected, then the server stops: the presses' cues wait in the sound thread.
+    } else if (server == QLatin1String("stopped") || server == QLatin1String("died")) {
+        // Connected, then the server stops, and the presses' cues wait in the sound thread; or
+        // it dies, and they find the connection gone.
         game.write("press\n");
         QVERIFY(game.waitForReadyRead(5000));
         QCOMPARE(game.readLine(), QByteArray("pressed\n"));
         QTest::qWait(300);
-        FServer->Pause();
+        server == QLatin1String("died") ? own.Kill() : FServer->Pause();
     } else {
         QTest::qWait(500);
     }
@@ -432,7 +440,8 @@ void TestSound::sessionEndsWhateverTheServerDoes()
     QCOMPARE(game.exitCode(), 0);
     QCOMPARE(ReadAll(iniPath), byEnde);
     const QByteArray log = game.readAllStandardError();
-    QVERIFY2(log.count("No sound") == (server == QLatin1String("none") ? 1 : 0), log.constData());
+    const bool silent = server == QLatin1String("none") || server == QLatin1String("died");
+    QVERIFY2(log.count("No sound") == (silent ? 1 : 0), log.constData());
 }
 
 void TestSound::cueFormats_data()
