@@ -5,11 +5,17 @@
 #include "unit_var.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1String>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QRect>
 #include <QTest>
+#include <QTranslator>
+#include <QWidget>
 #include <QtGlobal>
 #include <unistd.h>
 
@@ -43,6 +49,24 @@ T *Child(TWindow *form, const char *name)
     if (!child)
         qFatal("control %s missing", name);
     return child;
+}
+
+// A control's rectangle in its window's client area, however deep in the window's layout it sits.
+inline QRect RectIn(const QWidget *form, const QWidget *control)
+{
+    return QRect(control->mapTo(form, QPoint(0, 0)), control->size());
+}
+
+// Qt's own German catalogue, as the game loads it at start: the standard buttons, context menus
+// and key names in German. False when the catalogue is not installed.
+inline bool LoadQtGerman()
+{
+    static QTranslator catalogue;
+    static const bool loaded =
+        catalogue.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(&catalogue);
+    return loaded;
 }
 
 // The whole content of a file, empty when it cannot be read.

@@ -67,8 +67,14 @@ void SetDialogFrame(QDialog *dialog, TBorderIcons icons)
         ArrangeButtonRow(dialog, box);
     for (QPushButton *button : dialog->findChildren<QPushButton *>())
         KeepFormWidth(button);
-    // The form's layout fixes the dialog's size to what its controls need.
+    // The form's layout fixes the dialog's size to what its controls need. The layouts inside it
+    // (the button rows) place their controls at once too, not only when first shown, so that
+    // every control stands in its place for whoever asks before that.
     dialog->layout()->activate();
+    for (QWidget *part : dialog->findChildren<QWidget *>()) {
+        if (part->layout())
+            part->layout()->activate();
+    }
     if (const QScreen *display = dialog->screen())
         dialog->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog->size(),
                                                 display->availableGeometry()));

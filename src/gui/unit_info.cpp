@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace {
 // The emblem is drawn with its bottom-left pixel's colour as the transparent one.
 QImage TransparentEmblem(const QString &path)
@@ -63,6 +65,9 @@ TForm_Info::TForm_Info(QWidget *owner)
     });
     ui->Label3->setText(QStringLiteral(GEMINO_MAKER_NOTICE));
     ui->Label_Link->setText(HomePage().toString());
+    // The disclaimer is as tall as its text needs, wrapped at its width; never lower than its form.
+    QLabel *disclaimer = ui->Label4;
+    disclaimer->setMinimumHeight(std::max(disclaimer->minimumHeight(), disclaimer->heightForWidth(disclaimer->minimumWidth())));
 
     connect(ui->Button1, &QPushButton::clicked, this, Handler(this, &TForm_Info::Button1Click));
     ui->Label_Link->installEventFilter(this);

@@ -279,7 +279,10 @@ TForm_Statist::TForm_Statist(QWidget *owner)
     // An empty list says so, in the middle of where its rows would be.
     FEmptyNote = new QLabel(tr("Noch keine Ergebnisse gespeichert."), list->viewport());
     FEmptyNote->setObjectName(QStringLiteral("Label_NoResults"));
-    (new QVBoxLayout(list->viewport()))->addWidget(FEmptyNote, 0, Qt::AlignCenter);
+    FEmptyNote->setAlignment(Qt::AlignCenter);
+    FEmptyNote->setWordWrap(true);
+    FEmptyNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    (new QVBoxLayout(list->viewport()))->addWidget(FEmptyNote);
     QHeaderView *header = list->header();
     // A click on a column title sorts by it; the list opens in file order, with no sort arrow.
     header->setSectionsClickable(true);
