@@ -248,6 +248,9 @@ void TestDialogLayout::captionsAreWholeAndControlsApart()
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
 
+    // A run with another font names it, so that it cannot pass on the designed one unnoticed.
+    if (const QByteArray font = qgetenv("GEMINO_TEST_FONT"); !font.isEmpty())
+        QCOMPARE(QFontInfo(dlg->font()).family(), QString::fromUtf8(font));
     QCOMPARE(dlg->windowTitle().count(QLatin1Char(' ')) > 0, longer); // the translation is shown
     // A dialog grows for its captions; it never shrinks below its designed size.
     QVERIFY(dlg->width() >= designed.width() && dlg->height() >= designed.height());

@@ -70,14 +70,16 @@ private:
 };
 
 // The setup dialog's picture-set box as above, and its preview as a picture.
+// Qt asks for a control's interface as soon as the control exists, before the form has named it:
+// the dialog's only combo box and only picture are known by their class.
 QAccessibleInterface *SetupAccessible(const QString &, QObject *object)
 {
     if (!qobject_cast<TForm_Setup *>(object->parent()))
         return nullptr;
-    if (object->objectName() == QLatin1String("ComboBox_PicSet"))
-        return new TLabelledComboAccessible(static_cast<QComboBox *>(object));
-    if (object->objectName() == QLatin1String("Image_PicSet"))
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    if (auto *box = qobject_cast<QComboBox *>(object))
+        return new TLabelledComboAccessible(box);
+    if (auto *picture = qobject_cast<TImage *>(object))
+        return new QAccessibleWidget(picture, QAccessible::Graphic);
     return nullptr;
 }
 
@@ -86,12 +88,13 @@ QAccessibleInterface *SetupAccessible(const QString &, QObject *object)
 TForm_Setup::TForm_Setup(QWidget *owner)
     : QDialog(owner), ui(std::make_unique<Ui::TForm_Setup>())
 {
+    // Before the controls exist: Qt asks for their interfaces as it makes them.
+    static const bool accessible = (QAccessible::installFactory(SetupAccessible), true);
+    Q_UNUSED(accessible);
     ui->setupUi(this);
     ApplyFormDescription(this);
     ui->ButtonBox->addButton(ui->Button_OK, QDialogButtonBox::AcceptRole);
     ui->ButtonBox->addButton(ui->Button_Cancel, QDialogButtonBox::RejectRole);
-    static const bool accessible = (QAccessible::installFactory(SetupAccessible), true);
-    Q_UNUSED(accessible);
     // The dialog opens on the first control of its tab order.
     ui->ComboBox_PicSet->setFocus();
     LoadSwatch(ui->Image_DeckPage1, QStringLiteral(":/gemino/swatch_deck1.jpg"));
