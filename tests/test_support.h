@@ -12,10 +12,8 @@
 #include <QLatin1String>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QRect>
 #include <QTest>
 #include <QTranslator>
-#include <QWidget>
 #include <QtGlobal>
 #include <unistd.h>
 
@@ -49,12 +47,6 @@ T *Child(TWindow *form, const char *name)
     if (!child)
         qFatal("control %s missing", name);
     return child;
-}
-
-// A control's rectangle in its window's client area, however deep in the window's layout it sits.
-inline QRect RectIn(const QWidget *form, const QWidget *control)
-{
-    return QRect(control->mapTo(form, QPoint(0, 0)), control->size());
 }
 
 // Qt's own German catalogue, as the game loads it at start: the standard buttons, context menus

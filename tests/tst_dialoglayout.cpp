@@ -11,6 +11,7 @@
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
 #include "unit_var.h"
+#include "widget_support.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
