@@ -219,8 +219,8 @@ void TestInfoHelp::helpTextIsFixedFitsAndIsReadOnly()
         QStringLiteral("In den Einstellungen können verschiedene Motive Sets gewählt und die "
                        "Soundausgabe deaktiviert werden."),
         QString(),
-        QStringLiteral("Tasten: Pfeiltasten wählen ein Feld, Leertaste oder Eingabetaste decken es auf wie "
-                       "die Maustaste, Tab wechselt zwischen Spielfeld und Knöpfen."),
+        QStringLiteral("Tasten: Pfeile wählen ein Feld, Leertaste/Eingabe deckt es auf wie die Maustaste, "
+                       "Tab wechselt zwischen Spielfeld und Knöpfen."),
         QStringLiteral("Strg+N\u00a0Neu; Strg+,\u00a0Setup; Strg+H\u00a0Statistik; Strg+I\u00a0Info; "
                        "F1\u00a0Hilfe; Strg+Q\u00a0Ende."),
     };
