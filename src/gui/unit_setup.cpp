@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 
-
 namespace {
 // The card-back swatches belong to the dialog itself, not to the card pictures.
 void LoadSwatch(TPictureButton *image, const QString &path)
@@ -69,9 +68,9 @@ private:
     QComboBox *Box() const { return static_cast<QComboBox *>(widget()); }
 };
 
-// The setup dialog's picture-set box as above, and its preview as a picture.
-// Qt asks for a control's interface as soon as the control exists, before the form has named it:
-// the dialog's only combo box and only picture are known by their class.
+// The setup dialog's picture-set box as above, and its preview as a picture. Qt asks for a
+// control's interface as soon as the control exists, before the form has named it: the dialog's
+// only combo box and only picture are known by their class.
 QAccessibleInterface *SetupAccessible(const QString &, QObject *object)
 {
     if (!qobject_cast<TForm_Setup *>(object->parent()))
