@@ -338,7 +338,7 @@ void TForm_Statist::showEvent(QShowEvent *event)
 
 void TForm_Statist::ShowEmptyNote()
 {
-    const bool empty = ui->ListView_Statist->topLevelItemCount() == 0;
+    const bool empty = ui->ListView_Statist->model()->rowCount() == 0;
     FEmptyNote->setVisible(empty);
     ui->ListView_Statist->setAccessibleDescription(empty ? FEmptyNote->text() : QString());
 }
