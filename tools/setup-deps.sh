@@ -13,6 +13,8 @@ PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core"
 # Install checks: launcher and AppStream validators, the .deb's shlibdeps, lintian and
 # hardening-check (devscripts) on the package, driving the game.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts"
+# The dialogs read through AT-SPI, as a screen reader reads them (tools/check-atspi.sh).
+PACKAGES="$PACKAGES dbus-daemon at-spi2-core python3-pyatspi"
 # Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev llvm-14"
 fi
