@@ -1,5 +1,6 @@
 #include "dialog_frame.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLayout>
@@ -20,6 +21,8 @@ namespace {
 class TButtonOrderStyle : public QProxyStyle
 {
 public:
+    using QProxyStyle::QProxyStyle;
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
@@ -46,7 +49,8 @@ void KeepFormWidth(QPushButton *button)
 void ArrangeButtonRow(QDialog *dialog, QDialogButtonBox *box)
 {
     // Owned by the dialog, so that it outlives the button row it serves.
-    auto *style = new TButtonOrderStyle;
+    // Over a style of the application's kind, so that the row measures as every other control.
+    auto *style = new TButtonOrderStyle(QApplication::style()->name());
     style->setParent(dialog);
     box->setStyle(style);
     // The space between two buttons is part of the form; the style's own would move them.
