@@ -4,11 +4,10 @@
 #   /usr, the Debian package built by dpkg-buildpackage from debian/, as Debian places a game:
 #     /usr/games/geminogame                        the executable
 #     /usr/share/games/gemino-game/                the cue files
-#     /usr/lib/<multiarch>/gemino-game/            the sound module
 #     (changelog.Debian.gz, changelog.gz and copyright in share/doc/gemino-game/ come from
 #     debian/: the Debian changelog and debian/copyright are the files made below, checked in.)
 #   any other prefix (cmake --install build --prefix ~/.local, /usr/local):
-#     <prefix>/lib/gemino-game/       geminogame, its sound module and cue files, side by side
+#     <prefix>/lib/gemino-game/       geminogame and its cue files, side by side
 #     <prefix>/bin/geminogame         relative symbolic link to the executable above
 #     <prefix>/share/doc/gemino-game/ changelog.gz and copyright besides what both install
 #
@@ -35,9 +34,8 @@ gemino_release_documents("${GEMINO_CONTACT}")
 gemino_copyright_document("${GEMINO_CONTACT}")
 gemino_manual_page()
 
-# --- The executable, its module and its cue files -----------------------------------------
+# --- The executable and its cue files -----------------------------------------------------
 install(TARGETS geminogame RUNTIME DESTINATION "${GEMINO_PROGRAM_DIR}")
-install(TARGETS gemino_sound LIBRARY DESTINATION "${GEMINO_MODULE_INSTALL_DIR}")
 install(FILES ${GEMINO_CUES_IN_SOURCE} DESTINATION "${GEMINO_CUE_INSTALL_DIR}")
 if(NOT GEMINO_SYSTEM_LAYOUT)
     # A relative link stays valid under any DESTDIR and wherever the prefix is moved.

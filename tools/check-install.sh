@@ -59,7 +59,6 @@ VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 expected_files() {
     echo "bin/geminogame"
     echo "lib/gemino-game/geminogame"
-    echo "lib/gemino-game/geminogame-sound.so"
     for cue in $CUES; do echo "lib/gemino-game/$cue"; done
     echo "share/doc/$PKG/copyright"
     echo "share/doc/$PKG/changelog.gz"
@@ -161,7 +160,6 @@ done
 ARCH=$(dpkg --print-architecture)
 DEB_VERSION=$(dpkg-parsechangelog -l debian/changelog -S Version)
 [ "${DEB_VERSION%-*}" = "$VERSION" ] || fail "debian/changelog's version $DEB_VERSION is not $VERSION-<revision>"
-MULTIARCH=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 SRC=$WORK/src/$PKG-$VERSION
 step "building the source and binary packages $PKG $DEB_VERSION with dpkg-buildpackage"
 mkdir -p "$SRC"
@@ -186,10 +184,11 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Package)" = "$PKG" ] || fail "package name is '$(field Package)'"
 [ "$(field Section)" = games ] || fail "package section is '$(field Section)'"
 # The X11 platform plugin comes with libqt6gui6; qt6-qpa-plugins holds only VNC and TUIO.
-for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-translations-l10n; do
+for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0 qt6-translations-l10n; do
     grep -q "\b$dep\b" <<<"$(field Depends)" || fail "package does not depend on $dep: $(field Depends)"
 done
 grep -q 'qt6-qpa-plugins' <<<"$(field Depends)" && fail "package depends on qt6-qpa-plugins: $(field Depends)"
+grep -q 'multimedia' <<<"$(field Depends)" && fail "package depends on Qt Multimedia: $(field Depends)"
 for rec in fonts-noto-core libcanberra-pulse qt6-wayland xdg-utils; do
     grep -q "\b$rec\b" <<<"$(field Recommends)" || fail "package does not recommend $rec"
 done
@@ -197,7 +196,6 @@ done
 # The file list, as Debian places a game.
 expected_package_files() {
     echo "games/geminogame"
-    echo "lib/$MULTIARCH/gemino-game/geminogame-sound.so"
     for cue in $CUES; do echo "share/games/gemino-game/$cue"; done
     echo "share/doc/$PKG/copyright"
     echo "share/doc/$PKG/changelog.gz"
@@ -220,7 +218,7 @@ dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ && $1 !~ /^-rw-r--r--$/ {print $1, $6}' >"$
 
 dpkg-deb -x "$DEB" "$WORK/unpacked"
 DEBUG_FILES=$(dpkg-deb -c "$DBGSYM")
-ELF_FILES="usr/games/geminogame usr/lib/$MULTIARCH/gemino-game/geminogame-sound.so"
+ELF_FILES="usr/games/geminogame"
 step "no RUNPATH, no .comment, debug symbols in the -dbgsym package, hardening-check on the packaged ELF files"
 for f in $ELF_FILES; do
     elf=$WORK/unpacked/$f
@@ -280,7 +278,7 @@ while read -r path; do
     if [ -d "$path" ] && [ ! -L "$path" ]; then continue; fi
     if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left after purge"; fi
 done <"$WORK/dpkg-L.txt"
-for dir in /usr/share/games/gemino-game "/usr/lib/$MULTIARCH/gemino-game" "/usr/share/doc/$PKG"; do
+for dir in /usr/share/games/gemino-game "/usr/share/doc/$PKG"; do
     [ ! -e "$dir" ] || fail "$dir is left after purge"
 done
 INSTALLED_HERE=""

@@ -4,17 +4,21 @@
 # alone. Uses sudo when not root.
 set -eu
 
+# The cues play through libcanberra and its driver for the desktop's sound server.
 PACKAGES="build-essential cmake ninja-build pkg-config
-qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
-libqt6multimedia6 libgl-dev fonts-noto-core"
+qt6-base-dev qt6-base-dev-tools libgl-dev fonts-noto-core qt6-translations-l10n
+libcanberra-dev libcanberra0 libcanberra-pulse"
 if [ "${1:-}" != --game ]; then
-# Offscreen and virtual-display test runs.
-PACKAGES="$PACKAGES xvfb xauth"
+# Offscreen and virtual-display test runs; DejaVu Sans as the only font of a dialog test; a
+# private PulseAudio server whose output the sound tests record.
+PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core pulseaudio pulseaudio-utils"
 # Install checks: launcher and AppStream validators, the package build (debian/control's
-# Build-Depends beyond the above: debhelper, libcanberra-dev), lintian and hardening-check
-# (devscripts) on the packages, autopkgtest and what its tests need, driving the game.
+# Build-Depends beyond the above: debhelper), lintian and hardening-check (devscripts) on the
+# packages, autopkgtest and what its tests need, driving the game.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts
-debhelper libcanberra-dev autopkgtest inotify-tools"
+debhelper autopkgtest inotify-tools"
+# The dialogs read through AT-SPI, as a screen reader reads them (tools/check-atspi.sh).
+PACKAGES="$PACKAGES dbus-daemon at-spi2-core python3-pyatspi"
 # Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev llvm-14"
 fi
