@@ -498,7 +498,7 @@ void TestFaults::configDirThatCannotBeCreatedReportedAtExit()
     TGameFixture f;
     // The configuration home exists but its owner lets nobody else add to it.
     QVERIFY(QFile::setPermissions(f.ConfigHome.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                           | QFile::ReadOther | QFile::ExeOther));
+                                                           | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     {
         TUnprivileged unprivileged;
         if (!unprivileged.Active())
