@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,10 +97,11 @@ void RewriteInPlace(const QString &fileName, const QByteArray &content)
     QByteArray old(qsizetype(st.st_size), Qt::Uninitialized);
     if (!ReadAllAt(fd, old))
         throw EGeminoError(FileErrors::StreamWrite());
-    if (content.size() > old.size() && posix_fallocate(fd, 0, off_t(content.size())) != 0) {
-        [[maybe_unused]] const int cut = ftruncate(fd, off_t(old.size()));
+    // The blocks are reserved without changing the file's size, so a kill right after it leaves the
+    // old file as it was. A file system that cannot reserve goes on to the writes.
+    if (content.size() > old.size() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(content.size())) != 0
+        && errno != EOPNOTSUPP)
         throw EGeminoError(FileErrors::StreamWrite());
-    }
     if (!WriteAllAt(fd, content) || !SyncData(fd)) {
         if (WriteAllAt(fd, old) && ftruncate(fd, off_t(old.size())) == 0)
             SyncData(fd);
