@@ -95,6 +95,19 @@ TChildPlay ChildPlay(const char *name)
     return found == plays.end() ? TChildPlay::Wait : found->second;
 }
 
+// The memory the process holds (VmRSS), in KiB.
+qint64 ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 // Answers the game child's dialogs as the play asks, every 20 ms: a message box is told to the
 // parent ("box:" and its first line) and answered with OK.
 void AnswerChildDialogs(TForm_Gemino *window, TChildPlay play)
@@ -121,9 +134,14 @@ void AnswerChildDialogs(TForm_Gemino *window, TChildPlay play)
             QMetaObject::invokeMethod(modal->findChild<QPushButton *>(QStringLiteral("Button_Save")), &QPushButton::click,
                                       Qt::QueuedConnection);
         } else if (modal && modal->objectName() == QLatin1String("TForm_Statist")) {
-            Tell("list rows:" + QByteArray::number(Rows(modal).size()));
+            Tell("list rows:" + QByteArray::number(modal->findChild<QTreeWidget *>()->topLevelItemCount()));
+            Tell("memory with the list:" + QByteArray::number(ResidentKiB()));
             modal->findChild<QPushButton *>(QStringLiteral("Button_OK"))->click();
-            QTimer::singleShot(0, window, [window] { window->TB_CloseClick(); });
+            // Once the list is freed.
+            QTimer::singleShot(0, window, [window] {
+                Tell("memory after the list:" + QByteArray::number(ResidentKiB()));
+                window->TB_CloseClick();
+            });
         } else if (!modal && *saveTried) {
             *saveTried = false;
             QTimer::singleShot(0, window, [window] { window->TB_CloseClick(); });
@@ -1295,6 +1313,14 @@ void TestFaults::hugeStatisticsUnderAnAddressSpaceLimit()
                  qPrintable(game.Account()));
     } else {
         QVERIFY2(game.Told.contains("list rows:1000000\n") && !game.Told.contains("box:"), qPrintable(game.Account()));
+        // The rows' memory goes back to the system when the list closes (over 300 MB for these).
+        const auto told = [&](const QByteArray &what) {
+            const qsizetype at = game.Told.indexOf(what + ':');
+            return at < 0 ? -1 : game.Told.mid(at + what.size() + 1).split('\n').value(0).toLongLong();
+        };
+        const qint64 with = told("memory with the list"), after = told("memory after the list");
+        qInfo("memory with the list %lld KiB, after it %lld KiB", with, after);
+        QVERIFY2(with > 0 && after > 0 && with - after > 200 * 1024, qPrintable(game.Account()));
     }
     QCOMPARE(QFileInfo(results).size(), size);
     QCOMPARE(QFileInfo(results).lastModified(), modified);
