@@ -6,13 +6,15 @@ set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
-libqt6multimedia6 libgl-dev fonts-noto-core"
+libqt6multimedia6 libgl-dev fonts-noto-core qt6-translations-l10n"
 if [ "${1:-}" != --game ]; then
-# Offscreen and virtual-display test runs.
-PACKAGES="$PACKAGES xvfb xauth"
+# Offscreen and virtual-display test runs; DejaVu Sans as the only font of a dialog test.
+PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core"
 # Install checks: launcher and AppStream validators, the .deb's shlibdeps, lintian and
 # hardening-check (devscripts) on the package, driving the game.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts"
+# The dialogs read through AT-SPI, as a screen reader reads them (tools/check-atspi.sh).
+PACKAGES="$PACKAGES dbus-daemon at-spi2-core python3-pyatspi"
 # Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev llvm-14"
 fi
