@@ -415,6 +415,7 @@ private slots:
     void brokenStandardStreamsDoNotStopTheGame_data();
     void brokenStandardStreamsDoNotStopTheGame();
     void homeFromThePasswordDatabase();
+    void failedSyncKeepsTheOldSettings();
     void foldersWhoseNamesAreNotUtf8_data();
     void foldersWhoseNamesAreNotUtf8();
     void hugeStatisticsUnderAnAddressSpaceLimit_data();
@@ -1217,6 +1218,40 @@ void TestFaults::homeFromThePasswordDatabase()
     QCOMPARE(ReadAll(home.path() + QStringLiteral("/.config/Gemino Game/geminogame.ini")),
              QByteArray("[SETUP]\r\nPicSet=0\r\nDeckPage=1\r\nSoundOn=1\r\n\r\n[STATE]\r\nPlayer=\r\n"));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/.config/Gemino Game")));
+}
+
+// The configuration home on a file system whose syncs fail with EIO (FUSE): the new settings never
+// replace the old ones, and the player is told.
+void TestFaults::failedSyncKeepsTheOldSettings()
+{
+#ifndef GEMINO_FAILING_SYNC_FS
+    QSKIP("built without libfuse3, so no file system with failing syncs");
+#else
+    if (geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        QSKIP("mounting a FUSE file system needs root and /dev/fuse");
+    QTemporaryDir backing;
+    const QByteArray stored = "[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Anna\r\n";
+    WriteAll(backing.path() + QStringLiteral("/Gemino Game/geminogame.ini"), stored);
+    TGameFixture f;
+    QProcess fs;
+    fs.start(QStringLiteral(GEMINO_FAILING_SYNC_FS), {backing.path(), f.ConfigHome.path()});
+    QVERIFY2(fs.waitForStarted(), qPrintable(fs.errorString()));
+    const auto unmount = qScopeGuard([&] {
+        umount2(QFile::encodeName(f.ConfigHome.path()).constData(), MNT_DETACH);
+        fs.waitForFinished(5000);
+    });
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(f.IniPath()); }, 5000), qPrintable(fs.readAllStandardError()));
+    f.Create();
+    QCOMPARE(PicSet, 2);
+    PicSet = 3;
+    TBoxSeen box;
+    f.Window.reset();
+    QVERIFY(box.Answered());
+    QVERIFY2(box.Text().startsWith(QStringLiteral("Stream write error.\n\n")), qPrintable(box.Text()));
+    QCOMPARE(ReadAll(backing.path() + QStringLiteral("/Gemino Game/geminogame.ini")), stored);
+    QCOMPARE(QDir(backing.path() + QStringLiteral("/Gemino Game")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"geminogame.ini"});
+#endif
 }
 
 // Folder names in Latin-1 ("café" with the byte E9), which is not UTF-8: the configuration home
