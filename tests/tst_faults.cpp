@@ -1332,6 +1332,9 @@ void TestFaults::hugeStatisticsUnderAnAddressSpaceLimit()
 {
     QFETCH(qint64, size);
     QFETCH(bool, refused);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves terabytes of address space, so no address-space limit can apply");
+#endif
     QTemporaryDir home;
     const QString results = home.path() + QStringLiteral("/Gemino Game/statistic.dat");
     WriteAll(results, {});
