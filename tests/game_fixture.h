@@ -6,13 +6,13 @@
 #include "card_button.h"
 #include "playsound.h"
 #include "sound_backend.h"
+#include "sound_thread.h"
 #include "test_support.h"
 #include "unit_geminogame.h"
 #include "unit_var.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -32,19 +32,16 @@ public:
         if (FNext)
             FNext->Play(file);
     }
+    void Prepare() override
+    {
+        if (FNext)
+            FNext->Prepare();
+    }
 
 private:
     QStringList *FCues;
     std::unique_ptr<TSoundBackEnd> FNext;
 };
-
-// A back-end of the real audio module beside the test, or null when it cannot be loaded.
-inline std::unique_ptr<TSoundBackEnd> RealSoundBackEnd()
-{
-    QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(SoundModuleFile));
-    const auto create = reinterpret_cast<TCreateSoundBackEnd>(module.resolve(SoundModuleEntry));
-    return std::unique_ptr<TSoundBackEnd>(create ? create() : nullptr);
-}
 
 class TGameFixture
 {

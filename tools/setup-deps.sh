@@ -4,12 +4,14 @@
 # alone. Uses sudo when not root.
 set -eu
 
+# The cues play through libcanberra and its driver for the desktop's sound server.
 PACKAGES="build-essential cmake ninja-build pkg-config
-qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
-libqt6multimedia6 libgl-dev fonts-noto-core qt6-translations-l10n"
+qt6-base-dev qt6-base-dev-tools libgl-dev fonts-noto-core qt6-translations-l10n
+libcanberra-dev libcanberra0 libcanberra-pulse"
 if [ "${1:-}" != --game ]; then
-# Offscreen and virtual-display test runs; DejaVu Sans as the only font of a dialog test.
-PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core"
+# Offscreen and virtual-display test runs; DejaVu Sans as the only font of a dialog test; a
+# private PulseAudio server whose output the sound tests record.
+PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core pulseaudio pulseaudio-utils"
 # Install checks: launcher and AppStream validators, the .deb's shlibdeps, lintian and
 # hardening-check (devscripts) on the package, driving the game.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts"
