@@ -1,6 +1,7 @@
-// Where the game's files live: the executable's real directory, the directory of the cue files and
-// the per-user configuration directory ($XDG_CONFIG_HOME when absolute, else ~/.config, then
-// "Gemino Game/").
+// Where the game's files live: the executable's real directory, the directory of the cue files
+// and the per-user configuration directory ($XDG_CONFIG_HOME when absolute, else ~/.config, then
+// "Gemino Game/"; the home from $HOME, else from the password database). Names are taken as the
+// bytes the system gives; a folder whose name is not UTF-8 is reached as /proc/self/fd/N.
 #pragma once
 
 #include <QString>
@@ -12,5 +13,6 @@ QString ExecutableDir();
 QString CueDir(const QString &exeDir, const QString &dataDir);
 // The same with the data directory fixed when the game was built.
 QString CueDir(const QString &exeDir);
-// The per-user configuration directory of the application, with a trailing '/'. Creates nothing.
+// The per-user configuration directory of the application, with a trailing '/'. Creates nothing,
+// except a configuration home whose name is not UTF-8 and that does not exist yet.
 QString GetAppConfigDir();
