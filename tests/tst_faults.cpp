@@ -1277,10 +1277,10 @@ void TestFaults::foldersWhoseNamesAreNotUtf8()
     }
     QString program = QCoreApplication::applicationFilePath();
     if (programThere) {
-        // The test program, its sound module and cues copied into the Latin-1 folder, started
-        // through a link whose name is UTF-8 (the game resolves links to its real folder).
+        // The test program and its cues copied into the Latin-1 folder, started through a link
+        // whose name is UTF-8 (the game resolves links to its real folder).
         const QString here = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        for (const char *name : {"tst_faults", "geminogame-sound.so", "down.wav", "set.wav", "final.wav"}) {
+        for (const char *name : {"tst_faults", "down.wav", "set.wav", "final.wav"}) {
             QFile from(here + QLatin1String(name));
             QVERIFY(from.open(QIODevice::ReadOnly));
             const int fd = ::open((latin1 + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
