@@ -233,6 +233,17 @@ int AppendResultChild(const char *file)
     return 0;
 }
 
+// A game deleting all results, as the list's delete command does; tells "deleted" or the error.
+int DeleteResultsChild(const char *file)
+{
+    try {
+        std::puts(DeleteStatistFile(QString::fromLocal8Bit(file)).value_or(false) ? "deleted" : "not deleted");
+    } catch (const EGeminoError &e) {
+        std::puts(e.what());
+    }
+    return 0;
+}
+
 const TSettings SavedA{2, 2, false, QStringLiteral("Anna")};
 const TSettings SavedB{3, 1, true, QStringLiteral("Bernd Beispiel")};
 
@@ -407,6 +418,8 @@ private slots:
     void foreignLockWaitedForBriefly_data();
     void foreignLockWaitedForBriefly();
     void resultOfAWaitingSaveLandsInTheFileAtItsName();
+    void deleteWaitsForTheLock_data();
+    void deleteWaitsForTheLock();
     void inPlaceRewriteOnAFullDiskKeepsTheOldFile();
     void inPlaceRewriteKilledNeverLeavesAnEmptyFile();
     void settingsNeverWrittenBeyondWhatIsRead();
@@ -968,8 +981,9 @@ void TestFaults::foreignLockWaitedForBriefly()
     QVERIFY(lock.Held());
 }
 
-// Two games at once: B deletes all results while A's save waits for the lock another process
-// holds. A's record must land in the file at the name once the lock is free, not in the deleted one.
+// The results are deleted by hand (a file manager, rm) while a game's save waits for the lock
+// another process holds. The record must land in the file at the name once the lock is free, not in
+// the deleted one. (Another game's delete waits for the lock itself: deleteWaitsForTheLock.)
 void TestFaults::resultOfAWaitingSaveLandsInTheFileAtItsName()
 {
     QTemporaryDir home;
@@ -979,19 +993,56 @@ void TestFaults::resultOfAWaitingSaveLandsInTheFileAtItsName()
     WriteAll(results, old);
     TForeignLock lock(results);
     QVERIFY(lock.Held());
-    QProcess saving, deleting;
+    QProcess saving;
     saving.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--append-result"), results});
     QVERIFY(saving.waitForStarted());
     QVERIFY2(QTest::qWaitFor([&] { return HasOpen(saving.processId(), results); }, 5000), "A never opened the file");
-    deleting.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--delete-results"), results});
-    QVERIFY(deleting.waitForFinished(10000));
-    QCOMPARE(deleting.readAllStandardOutput(), QByteArray("deleted\n"));
-    QVERIFY(!QFile::exists(results));
+    QVERIFY(QFile::remove(results));
     lock.Release();
     QVERIFY(saving.waitForFinished(10000));
     QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved\n"));
     QCOMPARE(ReadAll(results), Bytes(Record(QStringLiteral("Neu"), QStringLiteral("02.03.2024"), QStringLiteral("01:02"),
                                             QStringLiteral("Formen"))));
+}
+
+// Another game deletes all results while a third process holds the lock (a save in progress, or
+// lockf): the delete waits for it with the file untouched. Released within about 2 s, the file is
+// deleted; held longer, the delete gives up with the append's error and the file stays.
+void TestFaults::deleteWaitsForTheLock_data()
+{
+    QTest::addColumn<bool>("released");
+    QTest::newRow("lock released during the wait") << true;
+    QTest::newRow("lock held past the wait") << false;
+}
+
+void TestFaults::deleteWaitsForTheLock()
+{
+    QFETCH(bool, released);
+    QTemporaryDir home;
+    const QString results = home.filePath(QStringLiteral("statistic.dat"));
+    const QByteArray old = Bytes(Record(QStringLiteral("Alt"), QStringLiteral("01.02.2024"), QStringLiteral("09:09"),
+                                        QStringLiteral("Fotos")));
+    WriteAll(results, old);
+    TForeignLock lock(results);
+    QVERIFY(lock.Held());
+    QProcess deleting;
+    deleting.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--delete-results"), results});
+    QVERIFY(deleting.waitForStarted());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return HasOpen(deleting.processId(), results) || deleting.state() == QProcess::NotRunning; }, 5000));
+    // Looked at without opening it: closing any descriptor of the file would drop this process's lock.
+    QVERIFY2(!deleting.waitForFinished(300), deleting.readAllStandardOutput().constData());
+    QVERIFY(QFileInfo::exists(results));
+    if (released)
+        lock.Release();
+    QVERIFY(deleting.waitForFinished(10000));
+    if (released) {
+        QCOMPARE(deleting.readAllStandardOutput(), QByteArray("deleted\n"));
+        QVERIFY(!QFileInfo::exists(results));
+    } else {
+        QCOMPARE(deleting.readAllStandardOutput(), "Unable to open file \"" + QFile::encodeName(results) + "\"\n");
+        QCOMPARE(ReadAll(results), old);
+    }
 }
 
 namespace {
@@ -1370,7 +1421,7 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--append-result") == 0)
         return AppendResultChild(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--delete-results") == 0)
-        return DeleteStatistFile(QString::fromLocal8Bit(argv[2])).value_or(false) && std::puts("deleted") >= 0 ? 0 : 1;
+        return DeleteResultsChild(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
         return RunGameChild(argc, argv, ChildPlay(argc >= 3 ? argv[2] : nullptr));
     TApplication app(argc, argv);

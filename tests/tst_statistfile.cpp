@@ -364,6 +364,26 @@ private slots:
         QCOMPARE(ReadAll(FFile), NumberedRecords(1));
     }
 
+    // A file the player may not write to takes no saves, so it is deleted without waiting for a lock
+    // it cannot take, as a folder of the player's allows.
+    void deleteReadOnlyFile()
+    {
+        WriteAll(FFile, NumberedRecords(1));
+        QVERIFY(QFile::setPermissions(FFile, ReadOnlyFile));
+        // The folder is the player's, the file not: only the folder lets the player remove it.
+        if (geteuid() == 0)
+            QVERIFY(::chown(QFile::encodeName(QFileInfo(FFile).path()).constData(), 65534, 65534) == 0);
+        std::optional<bool> result;
+        {
+            TUnprivileged unprivileged;
+            if (!unprivileged.Active())
+                QSKIP("cannot leave root here, so file permissions cannot be tested");
+            result = DeleteStatistFile(FFile);
+        }
+        QCOMPARE(result, std::optional<bool>(true));
+        QVERIFY(!QFileInfo::exists(FFile));
+    }
+
     void appendFailureIsReported_data()
     {
         QTest::addColumn<TAppendFault>("fault");

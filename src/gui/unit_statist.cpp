@@ -365,7 +365,9 @@ void TForm_Statist::Button_ClearClick()
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
-    const std::optional<bool> deleted = DeleteStatistFile(StatistFile);
+    // A results file another program keeps locked is reported as the list reports it, and stays.
+    std::optional<bool> deleted;
+    TApplication::Guarded([&deleted] { deleted = DeleteStatistFile(StatistFile); });
     if (!deleted)
         return;
     if (*deleted) {

@@ -32,4 +32,7 @@ void ReadStatistFile(const QString &fileName, TStatistRec &target,
                      const std::function<void(const TStatistRec &)> &onRow);
 
 // Deletes the file: std::nullopt when no file exists (nothing done), else whether it was deleted.
+// It is removed under the append's exclusive lock, so no save in another game is between its check
+// and its write; a lock held elsewhere for more than 2 s raises "Unable to open file" and the file
+// stays. A file the game may not write to takes no saves and is removed without the lock.
 std::optional<bool> DeleteStatistFile(const QString &fileName);
