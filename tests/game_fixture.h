@@ -8,7 +8,6 @@
 #include "sound_backend.h"
 #include "test_support.h"
 #include "unit_geminogame.h"
-#include "unit_var.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +50,7 @@ class TGameFixture
 public:
     TGameFixture()
     {
-        ResetGlobals();
+        // Also for what reads the configuration directory itself (the game's own process).
         qputenv("XDG_CONFIG_HOME", ConfigHome.path().toUtf8());
     }
     ~TGameFixture()
@@ -61,6 +60,12 @@ public:
 
     QString ConfigDir() const { return ConfigHome.path() + QStringLiteral("/Gemino Game/"); }
     QString IniPath() const { return ConfigDir() + QStringLiteral("geminogame.ini"); }
+    QString StatistPath() const { return ConfigDir() + QStringLiteral("statistic.dat"); }
+    // The run's paths: the cue files beside the test, the two files in the temporary directory.
+    TAppPaths Paths() const
+    {
+        return TAppPaths{QCoreApplication::applicationDirPath() + QLatin1Char('/'), IniPath(), StatistPath()};
+    }
     // Every file in the configuration directory, hidden ones too: a save leaves nothing beside it.
     QStringList ConfigFiles() const
     {
@@ -77,7 +82,7 @@ public:
 
     TForm_Gemino *Create()
     {
-        Window = std::make_unique<TForm_Gemino>(nullptr, 1234);
+        Window = std::make_unique<TForm_Gemino>(Paths(), std::make_unique<TRandomGenerator>(1234));
         Window->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&Cues));
         return Window.get();
     }

@@ -168,6 +168,12 @@ void TCardButton::keyReleaseEvent(QKeyEvent *event)
         ReleaseByKey();
 }
 
+void TCardButton::focusInEvent(QFocusEvent *event)
+{
+    emit focusTaken();
+    TPictureButton::focusInEvent(event);
+}
+
 void TCardButton::focusOutEvent(QFocusEvent *event)
 {
     // A key held while the focus leaves is let go here; a held mouse button keeps its card

@@ -95,6 +95,8 @@ public:
 signals:
     // An arrow key on this card: move the focus by this many columns and rows.
     void focusStep(int columns, int rows);
+    // The card has taken the focus, by whatever means.
+    void focusTaken();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -103,6 +105,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

@@ -1,8 +1,6 @@
 #include "message_box.h"
 
-#include "gemino_application.h"
-
-#include <QAbstractButton>
+#include "game_palette.h"
 
 int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
@@ -13,7 +11,5 @@ int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title
     box.setObjectName(objectName);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
-    if (QAbstractButton *cancel = box.button(QMessageBox::Cancel))
-        cancel->setText(QStringLiteral("Abbrechen"));
     return box.exec();
 }

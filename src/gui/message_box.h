@@ -1,5 +1,5 @@
 // The game's message boxes: the player's messages ("MessageBox") and the error box ("ErrorBox"),
-// with a German caption on the cancel button.
+// in the game's palette; their buttons speak German through Qt's own catalogue.
 #pragma once
 
 #include <QMessageBox>

@@ -3,7 +3,6 @@
 #include "app_paths.h"
 #include "gemino_log.h"
 #include "sound_backend.h"
-#include "unit_var.h"
 
 #include <QEvent>
 #include <QFile>
@@ -184,7 +183,7 @@ bool Tplaysound::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
         QTimer::singleShot(PreloadDelayMs, this, [this] {
-            if (SoundOn)
+            if (Preload)
                 TSoundModule::Instance().Load(this, [] {});
         });
     }

@@ -7,7 +7,6 @@
 #include "gemino_application.h"
 #include "card_button.h"
 #include "unit_func.h"
-#include "unit_var.h"
 
 
 namespace {
@@ -21,8 +20,8 @@ void LoadSwatch(TPictureButton *image, const QString &path)
 
 } // namespace
 
-TForm_Setup::TForm_Setup(QWidget *owner)
-    : QDialog(owner), ui(std::make_unique<Ui::TForm_Setup>())
+TForm_Setup::TForm_Setup(QWidget *owner, const TSettings &settings)
+    : QDialog(owner), ui(std::make_unique<Ui::TForm_Setup>()), FSettings(settings)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
@@ -52,12 +51,12 @@ TForm_Setup::~TForm_Setup() = default;
 void TForm_Setup::FormCreate()
 {
     // -1 selects no entry; any other index out of range leaves the layout's first entry.
-    if (PicSet >= -1 && PicSet < ui->ComboBox_PicSet->count())
-        ui->ComboBox_PicSet->setCurrentIndex(PicSet);
+    if (FSettings.PicSet >= -1 && FSettings.PicSet < ui->ComboBox_PicSet->count())
+        ui->ComboBox_PicSet->setCurrentIndex(FSettings.PicSet);
     ComboBox_PicSetChange();
-    ui->RadioButton_DeckPage1->setChecked(DeckPage == 1);
-    ui->RadioButton_DeckPage2->setChecked(DeckPage == 2);
-    ui->CheckBox_SoundOn->setChecked(SoundOn);
+    ui->RadioButton_DeckPage1->setChecked(FSettings.DeckPage == 1);
+    ui->RadioButton_DeckPage2->setChecked(FSettings.DeckPage == 2);
+    ui->CheckBox_SoundOn->setChecked(FSettings.SoundOn);
 }
 
 void TForm_Setup::ComboBox_PicSetChange()
@@ -82,9 +81,9 @@ void TForm_Setup::Image_DeckPage2Click()
 
 void TForm_Setup::Button_OKClick()
 {
-    PicSet = ui->ComboBox_PicSet->currentIndex();
-    DeckPage = ui->RadioButton_DeckPage1->isChecked() ? 1 : 2;
-    SoundOn = ui->CheckBox_SoundOn->isChecked();
+    FSettings.PicSet = ui->ComboBox_PicSet->currentIndex();
+    FSettings.DeckPage = ui->RadioButton_DeckPage1->isChecked() ? 1 : 2;
+    FSettings.SoundOn = ui->CheckBox_SoundOn->isChecked();
     accept();
 }
 

@@ -9,8 +9,8 @@
 #include "statist_file.h"
 #include "statist_rec.h"
 #include "text_strip.h"
-#include "unit_var.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QValidator>
@@ -51,8 +51,10 @@ QString StripName(const QString &text)
 
 } // namespace
 
-TForm_StatistDLG::TForm_StatistDLG(QWidget *owner)
-    : QDialog(owner), ui(std::make_unique<Ui::TForm_StatistDLG>())
+TForm_StatistDLG::TForm_StatistDLG(QWidget *owner, const TStatistRec &record, const QString &lastPlayerName,
+                                   const QString &statistFile)
+    : QDialog(owner), ui(std::make_unique<Ui::TForm_StatistDLG>()), FStatistData(record),
+      FLastPlayerName(lastPlayerName), FStatistFile(statistFile)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
@@ -70,23 +72,23 @@ TForm_StatistDLG::~TForm_StatistDLG() = default;
 
 void TForm_StatistDLG::FormCreate()
 {
-    ui->Label_Time->setText(QStringLiteral("Deine Zeit: ") + StatistText(StatistData, TStatistField::Time));
+    ui->Label_Time->setText(tr("Deine Zeit: %1").arg(StatistText(FStatistData, TStatistField::Time)));
     FitToText(ui->Label_Time);
     // The box shows the last name whole, even one longer than a player may type (edited settings).
-    ui->Edit_Name->setMaxLength(std::max(ui->Edit_Name->maxLength(), int(LastPlayerName.size())));
-    ui->Edit_Name->setText(LastPlayerName);
+    ui->Edit_Name->setMaxLength(std::max(ui->Edit_Name->maxLength(), int(FLastPlayerName.size())));
+    ui->Edit_Name->setText(FLastPlayerName);
 }
 
 void TForm_StatistDLG::Button_SaveClick()
 {
     const QString T = StripName(ui->Edit_Name->text());
     if (T.isEmpty()) {
-        ShowMessageBox(this, QMessageBox::NoIcon, QStringLiteral("Gemino Game"),
-                       QStringLiteral("Bitte den Namen angeben!"), QMessageBox::Ok);
+        ShowMessageBox(this, QMessageBox::NoIcon, QApplication::applicationName(),
+                       tr("Bitte den Namen angeben!"), QMessageBox::Ok);
         return;
     }
-    LastPlayerName = T;
-    StoreStatistText(StatistData, TStatistField::Name, T);
+    FLastPlayerName = T;
+    StoreStatistText(FStatistData, TStatistField::Name, T);
     // A failed append raises before the modal result is set: the dialog stays open for a retry.
     SaveStatistData();
     accept();
@@ -99,5 +101,5 @@ void TForm_StatistDLG::Button_CancelClick()
 
 void TForm_StatistDLG::SaveStatistData()
 {
-    AppendStatistRec(StatistFile, StatistData);
+    AppendStatistRec(FStatistFile, FStatistData);
 }
