@@ -9,7 +9,11 @@
 #include "test_support.h"
 #include "unit_geminogame.h"
 
+#include "modal_answer.h"
+
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryDir>
@@ -84,6 +88,8 @@ public:
     {
         Window = std::make_unique<TForm_Gemino>(Paths(), std::make_unique<TRandomGenerator>(1234));
         Window->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&Cues));
+        QObject::connect(&Window->Session(), &TGameSession::finished,
+                         [this](const TStatistRec &record) { Records << record; });
         return Window.get();
     }
 
@@ -130,7 +136,19 @@ public:
         }
     }
 
+    // Chooses a picture set in the setup dialog and confirms it, as a player does ("Neu" follows).
+    void ChoosePicSet(int picSet)
+    {
+        TModalAnswer answer([picSet](QWidget *dlg) {
+            dlg->findChild<QComboBox *>(QStringLiteral("ComboBox_PicSet"))->setCurrentIndex(picSet);
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Button_OK")), Qt::LeftButton);
+        });
+        Window->TB_SetupClick();
+        QVERIFY(answer.Answered());
+    }
+
     QTemporaryDir ConfigHome;
     std::unique_ptr<TForm_Gemino> Window;
     QStringList Cues;
+    QList<TStatistRec> Records; // every finished game's record, as the result dialog got it
 };

@@ -1,7 +1,8 @@
 // The game by keyboard and through a screen reader: focus on the board, the arrows, Space as the
 // mouse button, the focus ring, the accessible names of cards and labels, the tool bar's keys and
 // the dialogs' labels tied to their fields.
-#include "board_access.h"
+#include "board_view.h"
+#include "gemino_application.h"
 #include "game_fixture.h"
 #include "modal_answer.h"
 #include "unit_func.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 
 namespace {
@@ -44,6 +46,9 @@ class TestAccess : public QObject
 
 private slots:
     void cardOneHasTheFocusAtStart();
+    void tabMovesBetweenTheBoardAndTheToolBar();
+    void spaceAndEnterPressTheFocusedButton_data();
+    void spaceAndEnterPressTheFocusedButton();
     void arrowsMoveOverTheGrid_data();
     void arrowsMoveOverTheGrid();
     void spacePlaysLikeTheMouse_data();
@@ -67,9 +72,69 @@ void TestAccess::cardOneHasTheFocusAtStart()
     QVERIFY(ShowActive(w));
     QCOMPARE(QApplication::focusWidget(), w->MemImageAt(1));
     QVERIFY(!w->MemImageAt(1)->ShowsFocusMark());
-    // Tab walks the cards, never the tool bar.
-    QTest::keyClick(w->MemImageAt(1), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->MemImageAt(2));
+}
+
+void TestAccess::tabMovesBetweenTheBoardAndTheToolBar()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    const QStringList buttons{"TB_New", "TB_Setup", "ToolButton6", "TB_Info", "TB_Help", "TB_Close"};
+    const auto focusName = [] { return QApplication::focusWidget()->objectName(); };
+    // The board is one stop: from the card in use to the six buttons and back to that card.
+    QTest::keyClick(w->MemImageAt(1), Qt::Key_Right);
+    QTest::keyClick(w->MemImageAt(2), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w->MemImageAt(7));
+    QStringList walked;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << focusName();
+    }
+    QCOMPARE(walked, buttons);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->MemImageAt(7));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("TB_Close"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("TB_Help"));
+    // The focused button shows its mark once the keyboard is in use.
+    QStyleOptionToolButton option;
+    option.initFrom(QApplication::focusWidget());
+    QVERIFY(option.state & QStyle::State_HasFocus);
+    QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("ToolButton6"));
+    // Tab never stops on a card the player is not on.
+    for (int I = 1; I <= MemCount; ++I)
+        QCOMPARE(bool(w->MemImageAt(I)->focusPolicy() & Qt::TabFocus), I == 7);
+}
+
+void TestAccess::spaceAndEnterPressTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestAccess::spaceAndEnterPressTheFocusedButton()
+{
+    QFETCH(int, key);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    auto *info = w->findChild<QToolButton *>(QStringLiteral("TB_Info"));
+    info->setFocus(Qt::TabFocusReason);
+    QString title;
+    TModalAnswer answer([&title](QWidget *dlg) {
+        title = dlg->windowTitle();
+        QMetaObject::invokeMethod(dlg, "reject");
+    });
+    QTest::keyClick(info, Qt::Key(key));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Answered(), 3000);
+    QCOMPARE(title, QStringLiteral("Info"));
+    QTRY_VERIFY(!answer.Dialog());
 }
 
 void TestAccess::arrowsMoveOverTheGrid_data()
@@ -121,7 +186,6 @@ void TestAccess::spacePlaysLikeTheMouse()
     // The same moves by mouse on the same deal give the reference.
     TGameFixture mouse;
     mouse.Create();
-    SoundOn = true;
     const int first = 3;
     const int second = equal ? mouse.PartnerOf(first) : mouse.StrangerOf(first);
     mouse.Turn(first);
@@ -131,7 +195,6 @@ void TestAccess::spacePlaysLikeTheMouse()
 
     TGameFixture keys;
     TForm_Gemino *w = keys.Create();
-    SoundOn = true;
     QVERIFY(ShowActive(w));
     TCardButton *a = w->MemImageAt(first);
     TCardButton *b = w->MemImageAt(second);
@@ -161,7 +224,6 @@ void TestAccess::keyRepeatAndFocusLossReleaseOnce()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    SoundOn = true;
     QVERIFY(ShowActive(w));
     TCardButton *card = w->MemImageAt(1);
     QSignalSpy pressed(card, &TCardButton::pressed);
@@ -272,7 +334,7 @@ void TestAccess::nameChangeIsAnnounced()
     TForm_Gemino *w = f.Create();
     // Offscreen there is no screen reader bridge; the events are caught where they would go.
     QList<QObject *> announced;
-    w->BoardAccess()->SetAnnouncer([&announced](QAccessibleEvent *event) {
+    w->BoardView()->SetAnnouncer([&announced](QAccessibleEvent *event) {
         if (event->type() == QAccessible::NameChanged)
             announced << event->object();
     });
@@ -311,26 +373,32 @@ void TestAccess::toolButtonsHaveTheirKeys_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QKeySequence>("keys");
-    QTest::newRow("Neu") << "TB_New" << QKeySequence(Qt::CTRL | Qt::Key_N);
-    QTest::newRow("Setup") << "TB_Setup" << QKeySequence(Qt::CTRL | Qt::Key_Comma);
-    QTest::newRow("Statistik") << "ToolButton6" << QKeySequence(Qt::CTRL | Qt::Key_H);
-    QTest::newRow("Info") << "TB_Info" << QKeySequence(Qt::CTRL | Qt::Key_I);
-    QTest::newRow("Hilfe") << "TB_Help" << QKeySequence(Qt::Key_F1);
-    QTest::newRow("Ende") << "TB_Close" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::addColumn<QString>("named");
+    QTest::newRow("Neu") << "TB_New" << QKeySequence(Qt::CTRL | Qt::Key_N) << "Strg+N";
+    QTest::newRow("Setup") << "TB_Setup" << QKeySequence(Qt::CTRL | Qt::Key_Comma) << "Strg+,";
+    QTest::newRow("Statistik") << "ToolButton6" << QKeySequence(Qt::CTRL | Qt::Key_H) << "Strg+H";
+    QTest::newRow("Info") << "TB_Info" << QKeySequence(Qt::CTRL | Qt::Key_I) << "Strg+I";
+    QTest::newRow("Hilfe") << "TB_Help" << QKeySequence(Qt::Key_F1) << "F1";
+    QTest::newRow("Ende") << "TB_Close" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "Strg+Q";
 }
 
 void TestAccess::toolButtonsHaveTheirKeys()
 {
     QFETCH(QString, button);
     QFETCH(QKeySequence, keys);
+    QFETCH(QString, named);
     TGameFixture f;
     TForm_Gemino *w = f.Create();
     auto *tb = w->findChild<QToolButton *>(button);
     QVERIFY(tb);
-    // The hint ends with the key's German name (the hints themselves are checked with the tool bar).
-    QVERIFY(tb->toolTip().endsWith(QStringLiteral(" (%1)").arg(GermanKeyText(keys))));
-    QCOMPARE(tb->shortcut(), keys);
-    QCOMPARE(tb->focusPolicy(), Qt::NoFocus);
+    QAction *action = tb->defaultAction();
+    QVERIFY(action);
+    QVERIFY(w->actions().contains(action));
+    // The hint ends with the key's German name, in Qt's own words (the hints themselves are
+    // checked with the tool bar).
+    QVERIFY2(tb->toolTip().endsWith(QStringLiteral(" (%1)").arg(named)), qPrintable(tb->toolTip()));
+    QCOMPARE(action->shortcut(), keys);
+    QCOMPARE(tb->focusPolicy(), Qt::TabFocus);
 }
 
 void TestAccess::newGameKeyDealsAndKeepsTheFocus()
@@ -370,8 +438,8 @@ void TestAccess::labelsAreTiedToTheirFields()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    TForm_Setup setup(w);
-    TForm_StatistDLG result(w);
+    TForm_Setup setup(w, w->Settings());
+    TForm_StatistDLG result(w, TStatistRec{}, QString(), f.StatistPath());
     const struct
     {
         QWidget *dialog;
@@ -395,5 +463,5 @@ void TestAccess::labelsAreTiedToTheirFields()
     }
 }
 
-QTEST_MAIN(TestAccess)
+GEMINO_TEST_MAIN(TestAccess)
 #include "tst_access.moc"

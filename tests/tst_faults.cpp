@@ -113,7 +113,7 @@ QByteArray SizableSettings()
 // A normal board dealt with the default settings: every card shows its back.
 void VerifyDefaultBoard(TForm_Gemino *w)
 {
-    QCOMPARE((TSettings{PicSet, DeckPage, SoundOn, LastPlayerName}), TSettings());
+    QCOMPARE(w->Settings(), TSettings());
     for (int I = 1; I <= MemCount; ++I)
         QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
 }
@@ -181,10 +181,6 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ResetGlobals();
-    }
     void cleanup()
     {
         QVERIFY(!QApplication::activeModalWidget());
@@ -351,9 +347,8 @@ void TestFaults::diskFullAtExitKeepsPreviousSettings()
         QSKIP("a tmpfs can only be mounted as root; tst_inifile fills the disk with a file size limit");
     f.WriteIni(previous);
     f.Create();
-    // Changes of this run that the full disk will cost.
-    PicSet = 3;
-    LastPlayerName = QStringLiteral("Bernd");
+    // A change of this run that the full disk will cost.
+    f.ChoosePicSet(3);
     QVERIFY(disk.FillUp(pagesLeft));
     TBoxSeen box;
     f.Window.reset();
@@ -431,8 +426,6 @@ void TestFaults::unusableSettingsFileStartsAFullGameAndIsKept()
     QVERIFY(atStart.Answered());
     QVERIFY2(atStart.Text().startsWith(unableToOpen), qPrintable(atStart.Text()));
     VerifyDefaultBoard(w);
-    QCOMPARE(IniFileName, f.IniPath());
-    QCOMPARE(StatistFile, f.ConfigDir() + QStringLiteral("statistic.dat"));
     QTest::mouseClick(Child<QToolButton>(w, "TB_New"), Qt::LeftButton);
     for (int I = 1; I <= MemCount; ++I)
         QVERIFY(w->Board().MemRec[I].Number >= 1 && w->Board().MemRec[I].Number <= 10);
@@ -456,7 +449,7 @@ void TestFaults::unusableSettingsFileStartsAFullGameAndIsKept()
 void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
 {
     TGameFixture f;
-    f.WriteIni("[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Annabella Maria\r\n");
+    f.WriteIni("[SETUP]\r\nPicSet = 2\r\nDeckPage = 2\r\nSoundOn = 0\r\n\r\n\r\n[STATE]\r\nPlayer = Anna\r\n");
     QVERIFY(QFile::setPermissions(f.IniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                    | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     OpenForEveryone(f.ConfigHome.path());
@@ -467,8 +460,7 @@ void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
         if (!unprivileged.Active())
             QSKIP("cannot leave root here, so directory permissions cannot be tested");
         f.Create();
-        PicSet = 3;
-        LastPlayerName = QStringLiteral("Anna");
+        f.ChoosePicSet(3);
         TBoxSeen box(TBoxSeen::NoBoxExpected);
         f.Window.reset();
         box.Settle();
@@ -599,12 +591,12 @@ void TestFaults::damagedStatisticsListedWithoutHarm()
     QFETCH(QString, lastRow);
     QFETCH(bool, readError);
     QTemporaryDir dir;
-    StatistFile = dir.filePath(QStringLiteral("Gemino Game/statistic.dat"));
+    const QString StatistFile = dir.filePath(QStringLiteral("Gemino Game/statistic.dat"));
     WriteAll(StatistFile, content);
     const QDateTime modified = QFileInfo(StatistFile).lastModified();
 
     TBoxSeen box(readError ? TBoxSeen::BoxExpected : TBoxSeen::NoBoxExpected);
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     box.Settle();
     QCOMPARE(box.Answered(), readError);
     if (readError) {
@@ -645,12 +637,13 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
                         cues.filePath(QStringLiteral("down.wav"))));
     WriteAll(cues.filePath(QStringLiteral("set.wav")), content);
     TGameFixture f;
-    TForm_Gemino *w = f.Create();
+    TAppPaths paths = f.Paths();
+    paths.AppPath = cues.path() + QLatin1Char('/');
+    f.Window = std::make_unique<TForm_Gemino>(paths, std::make_unique<TRandomGenerator>(1234));
+    TForm_Gemino *w = f.Window.get();
     std::unique_ptr<TSoundBackEnd> real = RealSoundBackEnd();
     QVERIFY2(real, "the audio module beside the test was not loaded");
     w->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&f.Cues, std::move(real)));
-    SoundOn = true;
-    AppPath = cues.path() + QLatin1Char('/');
     const QRegularExpression note(QStringLiteral("set\\.wav.*stays silent"));
 
     QTest::ignoreMessage(QtWarningMsg, note);

@@ -128,7 +128,7 @@ void TestMainWindow::startShowsStoredBackWithClockStopped()
         QCOMPARE(w->Board().MemRec[I].State, TMemState::Covered);
         QCOMPARE(w->MemImageAt(I)->Picture()->Graphic(), expected);
     }
-    QCOMPARE(DeckPage, deckPage);
+    QCOMPARE(w->Settings().DeckPage, deckPage);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
     QCOMPARE(LabelText(w, "Label_Time"), QStringLiteral("00:00"));
     QVERIFY(!w->ClockTimer()->isActive());
@@ -204,10 +204,10 @@ void TestMainWindow::unreadableSettingsReportedThenDefaults()
     TForm_Gemino *w = f.Create();
     QVERIFY(answer.Answered());
     QVERIFY(seen.startsWith(QStringLiteral("Unable to open file \"%1\".").arg(f.IniPath())));
-    QCOMPARE(PicSet, 0);
-    QCOMPARE(DeckPage, 1);
-    QVERIFY(SoundOn);
-    QCOMPARE(StatistFile, f.ConfigDir() + QStringLiteral("statistic.dat"));
+    QCOMPARE(w->Settings(), TSettings());
+    // The run's paths come from the configuration directory, whatever the settings file holds.
+    QCOMPARE(TAppPaths::ForThisRun().StatistFile, f.StatistPath());
+    QCOMPARE(TAppPaths::ForThisRun().IniFileName, f.IniPath());
     for (int I = 1; I <= MemCount; ++I)
         QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
