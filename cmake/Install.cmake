@@ -103,7 +103,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so shlibdeps cannot see them: the Wayland platform plugin (the X11 one
 # comes with libqt6gui6, which the executable links), the fonts the windows ask for and the
-# URL opener. No Depends of our own.
+# URL opener. One Depends of our own: Qt's German catalogue, which the game loads at start so
+# that Qt's buttons, context menus and key names speak German.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, qt6-wayland, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

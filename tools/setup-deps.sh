@@ -6,10 +6,13 @@ set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
-libqt6multimedia6 libgl-dev fonts-noto-core"
+libqt6multimedia6 libgl-dev fonts-noto-core qt6-translations-l10n qt6-l10n-tools"
 if [ "${1:-}" != --game ]; then
 # Offscreen and virtual-display test runs.
 PACKAGES="$PACKAGES xvfb xauth"
+# The window under Wayland (weston, started by the test, and Qt's Wayland plugin), with a window
+# manager under X11, and the sans fonts the captions are checked with.
+PACKAGES="$PACKAGES weston qt6-wayland openbox fonts-dejavu-core fonts-liberation2"
 # Install checks: launcher and AppStream validators, the .deb's shlibdeps, lintian and
 # hardening-check (devscripts) on the package, driving the game.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts"
