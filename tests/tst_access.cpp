@@ -32,11 +32,23 @@ QString AccessibleName(QObject *object)
     return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
 }
 
-void SendKey(QWidget *w, QEvent::Type type, Qt::Key key, bool autoRepeat = false)
+void SendKey(QWidget *w, QEvent::Type type, Qt::Key key, bool autoRepeat = false, quint64 time = 0)
 {
     QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
+    event.setTimestamp(time);
     QApplication::sendEvent(w, &event);
 }
+
+// Sets how long a key's release waits for a repeat's press, as under X11, for one test.
+class TReleaseGrace
+{
+public:
+    explicit TReleaseGrace(int ms) : FSaved(std::exchange(TCardButton::KeyReleaseGraceMs, ms)) {}
+    ~TReleaseGrace() { TCardButton::KeyReleaseGraceMs = FSaved; }
+
+private:
+    int FSaved;
+};
 
 } // namespace
 
@@ -54,6 +66,8 @@ private slots:
     void spacePlaysLikeTheMouse_data();
     void spacePlaysLikeTheMouse();
     void keyRepeatAndFocusLossReleaseOnce();
+    void heldKeyUnderX11RepeatsNothing_data();
+    void heldKeyUnderX11RepeatsNothing();
     void focusRingOnlyAfterTheKeyboard();
     void cardNamesFollowTheBoard();
     void nameChangeIsAnnounced();
@@ -257,6 +271,58 @@ void TestAccess::keyRepeatAndFocusLossReleaseOnce()
     QCOMPARE(nextPressed.count(), 0);
     QCOMPARE(nextReleased.count(), 0);
     QCOMPARE(otherReleased.count(), 1);
+}
+
+void TestAccess::heldKeyUnderX11RepeatsNothing_data()
+{
+    // X11 repeats a held key as a release and a press of the same time. Qt marks the pair as a
+    // repeat only when it sees the press in time; on a busy machine neither is marked.
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("key");
+    QTest::newRow("pairs marked, Space") << true << int(Qt::Key_Space);
+    QTest::newRow("pairs unmarked, Space") << false << int(Qt::Key_Space);
+    QTest::newRow("pairs unmarked, Return") << false << int(Qt::Key_Return);
+}
+
+void TestAccess::heldKeyUnderX11RepeatsNothing()
+{
+    QFETCH(bool, marked);
+    QFETCH(int, key);
+    TReleaseGrace grace(40);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    const int first = 1, second = f.StrangerOf(1);
+    w->MemImageAt(first)->setFocus();
+    SendKey(w->MemImageAt(first), QEvent::KeyPress, Qt::Key(key), false, 1000);
+    SendKey(w->MemImageAt(first), QEvent::KeyRelease, Qt::Key(key), false, 1100);
+    QTRY_COMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    TCardButton *card = w->MemImageAt(second);
+    card->setFocus();
+    QSignalSpy released(card, &TCardButton::released);
+    SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 2000);
+    // Two seconds held: the repeats start after 660 ms and come every 40 ms.
+    for (quint64 time = 2660; time < 4000; time += 40) {
+        SendKey(card, QEvent::KeyRelease, Qt::Key(key), marked, time);
+        QCoreApplication::processEvents(); // the press may come a little later than its release
+        SendKey(card, QEvent::KeyPress, Qt::Key(key), marked, time);
+    }
+    QTest::qWait(100);
+    QCOMPARE(released.count(), 0);
+    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec[second].State, TMemState::Open);
+    SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 4010);
+    QTRY_COMPARE(released.count(), 1);
+    QCOMPARE(w->Board().MemRec[first].State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec[second].State, TMemState::Covered);
+    QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav"}));
+    // A quick second tap of its own, not a repeat, is a press of its own.
+    SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 5000);
+    SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 5050);
+    SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 5060);
+    QCOMPARE(released.count(), 2);
+    SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 5100);
+    QTRY_COMPARE(released.count(), 3);
 }
 
 void TestAccess::focusRingOnlyAfterTheKeyboard()
