@@ -1,5 +1,6 @@
 #include "board_layout.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -82,6 +83,15 @@ void FitWindowToScreen(QWidget *window)
     if (!display)
         return;
     const QRect available = display->availableGeometry();
+    // Under Wayland the screen's available area is the whole output (the protocol knows no work
+    // area) and a window cannot place itself: where the start size may not fit, the window opens
+    // maximised, and the compositor gives it the room there is.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && (available.width() < DesignClientSize.width() + 100 || available.height() < DesignClientSize.height() + 100)) {
+        window->resize(StartClientSize(available, QMargins(0, 100, 0, 0)));
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        return;
+    }
     QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     if (frame.isNull())
         frame = QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
