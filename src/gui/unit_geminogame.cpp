@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -167,18 +168,34 @@ void TForm_Gemino::resizeEvent(QResizeEvent *event)
     ArrangeMemImages();
 }
 
+TCaptionRoom TForm_Gemino::CaptionRoom() const
+{
+    // Qt cuts a caption wider than the button less its frame; under its icon a caption has the
+    // room it has at the start size.
+    TCaptionRoom room;
+    const std::array<QToolButton *, 6> buttons = ToolButtons();
+    for (int i = 0; i < 6; ++i) {
+        QStyleOptionToolButton option;
+        option.initFrom(buttons[i]);
+        const int frame = buttons[i]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, buttons[i]);
+        room.Width[i] = buttons[i]->fontMetrics().horizontalAdvance(buttons[i]->text()) + 2 * frame;
+    }
+    room.Height = MinIconSize + CaptionRoomUnderIcon;
+    return room;
+}
+
 void TForm_Gemino::ArrangeMemImages()
 {
-    const TBoardLayout layout = ComputeBoardLayout(size());
+    const TBoardLayout layout = ComputeBoardLayout(size(), CaptionRoom());
     ui->Panel_Top->setGeometry(layout.Panel);
     ui->ToolBar1->setGeometry(layout.ToolBar);
     // The captions keep their size: below the start size the icons give up the room they need.
-    constexpr int CaptionRoom = 46 - 24;
+    constexpr int CaptionRoom = CaptionRoomUnderIcon;
     const std::array<QToolButton *, 6> buttons = ToolButtons();
     for (int i = 0; i < 6; ++i) {
         const QRect box = layout.ToolButton[i];
         buttons[i]->setGeometry(box);
-        const int icon = std::max(12, std::min(layout.IconSize, box.height() - CaptionRoom));
+        const int icon = std::max(MinIconSize, std::min(layout.IconSize, box.height() - CaptionRoom));
         buttons[i]->setIconSize(QSize(icon, icon));
     }
     ui->Label_Counter->setGeometry(layout.Label_Counter);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app_paths.h"
+#include "board_layout.h"
 #include "game_session.h"
 #include "settings_store.h"
 
@@ -69,6 +70,12 @@ private:
     void CreateMemImages();
     // Places the panel, the tool bar, the labels and the cards for the current client size.
     void ArrangeMemImages();
+    // The room the tool buttons' captions need in the font at hand.
+    TCaptionRoom CaptionRoom() const;
+    // The tool-bar icons' least side, and the height a caption has under its icon (as at start:
+    // 46-pixel buttons with 24-pixel icons).
+    static constexpr int MinIconSize = 12;
+    static constexpr int CaptionRoomUnderIcon = 46 - 24;
     void DestroyMemImages();
     void DealMemImages(TGameSession::TClockStart start);
     void ShowStatistDlg(const TStatistRec &record);
