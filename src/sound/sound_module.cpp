@@ -1,13 +1,11 @@
 // The audio back-end module: plays the cues through Qt Multimedia. Only this module links it.
+#include "gemino_log.h"
 #include "sound_backend.h"
 
-#include <QLoggingCategory>
 #include <QSoundEffect>
 #include <QUrl>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcGeminoSound, "gemino")
 
 class TQtSoundBackEnd final : public TSoundBackEnd
 {
@@ -18,7 +16,7 @@ public:
         QObject::connect(&FEffect, &QSoundEffect::statusChanged, &FEffect, [this] {
             if (FEffect.status() == QSoundEffect::Error && !FErrorLogged) {
                 FErrorLogged = true;
-                qCWarning(lcGeminoSound) << "a cue could not be played:" << FEffect.source().toLocalFile();
+                qCWarning(lcGemino) << "a cue could not be played:" << FEffect.source().toLocalFile();
             }
         });
     }
