@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -368,12 +367,11 @@ int main(int argc, char **argv)
         bench.GamePaints.Watch(bench.Game->MemImageAt(I));
     for (int i = 1; i <= 20; ++i)
         bench.BaselinePaints.Watch(bench.Baseline->Card(i));
-    // The run's first press also decodes its face and creates the sound back-end; that happens once
-    // per run, so it is timed once here (beside the baseline's first, cold press) and left out of
-    // the press figure. With --first-press that is all a run does. As for a player, who presses a
-    // moment after the window appeared, the sound module has finished loading in the background.
+    // The run's first press also decodes its face; that happens once per run, so it is timed once
+    // here (beside the baseline's first, cold press) and left out of the press figure. With
+    // --first-press that is all a run does. As for a player, who presses a moment after the window
+    // appeared, the sound thread has tried its connection in the background by then.
     QTest::qWait(400);
-    QThreadPool::globalInstance()->waitForDone();
     auto start = Clock::now();
     bench.Game->MemImageMouseDown(1);
     ProcessPendingPaints();

@@ -49,6 +49,7 @@ def main():
     ap.add_argument("--startup", required=True)
     ap.add_argument("--gbench", required=True)
     ap.add_argument("--build", required=True)
+    ap.add_argument("--cue-latency", help="press to first sample on the sink, ms, one a line")
     ap.add_argument("--load", default="", help="load average when the run began")
     ap.add_argument("--repetitions", type=int, default=11)
     opt = ap.parse_args()
@@ -80,7 +81,7 @@ def main():
         if "settled_kb" in g:
             gm, gs = spread(g["settled_kb"], 1 / 1024)
             bm, bs = spread(b["settled_kb"], 1 / 1024)
-            row("Peak memory 1 s after first paint, sound module loaded, %s (MiB)" % where, gs, bs,
+            row("Peak memory 1 s after first paint, sound server connected, %s (MiB)" % where, gs, bs,
                 "%.2fx (%+.1f MiB)" % (gm / bm, gm - bm), "")
     if st.get("callgrind"):
         g, b = st["callgrind"]["game"], st["callgrind"]["baseline"]
@@ -106,8 +107,14 @@ def main():
         g, b = st["first_press"]["game"], st["first_press"]["baseline"]
         gm, gs = spread(g, digits=2)
         bm, bs = spread(b, digits=2)
-        row("First press of a run: decodes its face, starts the sound back-end (ms)", gs, bs,
+        row("First press of a run: decodes its face, hands its cue to the sound thread (ms)", gs, bs,
             "%.2fx" % (gm / bm), "")
+    if opt.cue_latency:
+        with open(opt.cue_latency) as f:
+            ms = [float(line) for line in f if line.strip()]
+        med = statistics.median(ms)
+        row("Press to first sample on the sink, %d presses, private PulseAudio: median, worst (ms)" % len(ms),
+            "%.2f, worst %.2f" % (med, max(ms)), "(no cues)", "", "median ≤ 10 ms: %s" % check(med <= 10))
     g = gb.get("resize")
     if g:
         row("Resize of the window to its painted board at the new size (ms)",
@@ -121,10 +128,6 @@ def main():
     size = lambda f: os.path.getsize(os.path.join(opt.build, f)) / 1024
     gk, bk = size("geminogame"), size("gemino_baseline_window")
     row("Executable size (KiB)", "%.0f" % gk, "%.0f" % bk, "%.2fx" % (gk / bk), "")
-    module = os.path.join(opt.build, "geminogame-sound.so")
-    if os.path.exists(module):
-        row("Sound module geminogame-sound.so, loaded after the first frame (KiB)",
-            "%.0f" % (os.path.getsize(module) / 1024), "", "", "")
 
     print("Gemino Game against the bare baseline window, %s" % datetime.date.today().isoformat())
     print("Machine: %s%s; Release build; start-up: %d runs each; in-process: %s repetitions"

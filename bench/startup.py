@@ -7,12 +7,13 @@ Runs each program RUNS times, alternating game and baseline, and writes the samp
   x11        start of the process to its first 1012 x 860 window mapped and showing its cards,
              on a private Xvfb server (black-box: the real executables, watched from outside),
              the peak resident memory (VmHWM) at that moment, and the peak once the program
-             has settled, a second after that frame (what it loads after its first frame);
+             has settled, a second after that frame (what it does after its first frame: the
+             sound thread connects to the sound server);
   offscreen  the same with the offscreen platform, timed by the first-frame probe that is
              linked into copies of the two programs' unchanged main();
   callgrind  (with --callgrind) instructions executed up to that first offscreen frame;
-  first_press  the first press of a run (in-process, offscreen), which alone decodes its face
-             and loads the sound module, beside the baseline's first press.
+  first_press  the first press of a run (in-process, offscreen), which alone decodes its face,
+             beside the baseline's first press.
 Every run gets the same clean environment and a fresh, empty configuration directory.
 """
 import argparse
@@ -126,7 +127,7 @@ def main():
                 results["offscreen"][name]["ms"].append(ms)
                 results["offscreen"][name]["kb"].append(kb)
             print("start-up run %d/%d done" % (run + 1, opt.runs), file=sys.stderr)
-        # The first press of a run decodes a face and loads the sound module: once per process.
+        # The first press of a run decodes a face: once per process.
         results["first_press"] = {"game": [], "baseline": []}
         for run in range(opt.runs):
             out = subprocess.run([os.path.join(build, "gemino_bench"), "--first-press"], cwd=build,

@@ -2,7 +2,7 @@
 # and the Debian package. Two layouts, chosen when installing by the install prefix:
 #
 #   any prefix but /usr (cmake --install build --prefix ~/.local, /usr/local):
-#     <prefix>/lib/gemino-game/       geminogame, its sound module and cue files, side by side
+#     <prefix>/lib/gemino-game/       geminogame and its cue files, side by side
 #     <prefix>/bin/geminogame         relative symbolic link to the executable above
 #   /usr (the Debian package, or a distribution's own build), as Debian places games:
 #     /usr/libexec/gemino-game/       the same program directory
@@ -46,8 +46,6 @@ install(CODE "
     endif()
 ")
 install(TARGETS geminogame RUNTIME DESTINATION "\${GEMINO_PROGRAM_DIR}")
-# The sound back-end module is looked up beside the executable.
-install(TARGETS gemino_sound LIBRARY DESTINATION "\${GEMINO_PROGRAM_DIR}")
 list(TRANSFORM GEMINO_CUES PREPEND "${PROJECT_SOURCE_DIR}/resources/sounds/"
      OUTPUT_VARIABLE _gemino_cue_files)
 install(FILES ${_gemino_cue_files} DESTINATION "\${GEMINO_PROGRAM_DIR}")
@@ -103,10 +101,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so shlibdeps cannot see them: the Wayland platform plugin (the X11 one
 # comes with libqt6gui6, which the executable links), the fonts the windows ask for and the
-# URL opener. One Depends of our own: Qt's German catalogue, which the game loads at start so
-# that Qt's buttons, context menus and key names speak German.
+# URL opener, and libcanberra's driver for the desktop's sound server (PulseAudio, or PipeWire's
+# Pulse server), without which the cues are silent. One Depends of our own: Qt's German
+# catalogue, which the game loads at start so that Qt's buttons, context menus and key names
+# speak German.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, qt6-wayland, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, qt6-wayland, xdg-utils, libcanberra-pulse")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Gemino Game lays out twenty cards face down, five by four; each of ten

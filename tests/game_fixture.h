@@ -6,6 +6,7 @@
 #include "card_button.h"
 #include "playsound.h"
 #include "sound_backend.h"
+#include "sound_thread.h"
 #include "test_support.h"
 #include "unit_geminogame.h"
 
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QPushButton>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -35,19 +35,16 @@ public:
         if (FNext)
             FNext->Play(file);
     }
+    void Prepare() override
+    {
+        if (FNext)
+            FNext->Prepare();
+    }
 
 private:
     QStringList *FCues;
     std::unique_ptr<TSoundBackEnd> FNext;
 };
-
-// A back-end of the real audio module beside the test, or null when it cannot be loaded.
-inline std::unique_ptr<TSoundBackEnd> RealSoundBackEnd()
-{
-    QLibrary module(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(SoundModuleFile));
-    const auto create = reinterpret_cast<TCreateSoundBackEnd>(module.resolve(SoundModuleEntry));
-    return std::unique_ptr<TSoundBackEnd>(create ? create() : nullptr);
-}
 
 class TGameFixture
 {
@@ -65,11 +62,14 @@ public:
     QString ConfigDir() const { return ConfigHome.path() + QStringLiteral("/Gemino Game/"); }
     QString IniPath() const { return ConfigDir() + QStringLiteral("geminogame.ini"); }
     QString StatistPath() const { return ConfigDir() + QStringLiteral("statistic.dat"); }
-    // The run's paths: the cue files beside the test, the two files in the temporary directory.
+    // The run's paths: the cue files beside the test (or in CueDir), the two files in the
+    // temporary directory.
     TAppPaths Paths() const
     {
-        return TAppPaths{QCoreApplication::applicationDirPath() + QLatin1Char('/'), IniPath(), StatistPath()};
+        const QString cues = CueDir.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : CueDir;
+        return TAppPaths{cues, IniPath(), StatistPath()};
     }
+    QString CueDir; // with a trailing '/'; empty: beside the test
     // Every file in the configuration directory, hidden ones too: a save leaves nothing beside it.
     QStringList ConfigFiles() const
     {

@@ -7,9 +7,13 @@
 #include "modal_answer.h"
 #include "unit_func.h"
 #include "unit_setup.h"
+#include "unit_statist.h"
 #include "unit_statistdlg.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
@@ -77,6 +81,9 @@ private slots:
     void newGameKeyDealsAndKeepsTheFocus();
     void helpKeyOpensTheHelp();
     void labelsAreTiedToTheirFields();
+    void dialogControlsHaveTheirNames_data();
+    void dialogControlsHaveTheirNames();
+    void previewNameFollowsThePickedSet();
 };
 
 void TestAccess::cardOneHasTheFocusAtStart()
@@ -527,6 +534,72 @@ void TestAccess::labelsAreTiedToTheirFields()
         // The caption shows no mnemonic.
         QVERIFY(!label->text().contains(QLatin1Char('&')));
     }
+}
+
+void TestAccess::dialogControlsHaveTheirNames_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value"); // null: not looked at
+    QTest::newRow("first card back") << "setup" << "Image_DeckPage1" << int(QAccessible::Button) << "Standard" << QString();
+    QTest::newRow("second card back") << "setup" << "Image_DeckPage2" << int(QAccessible::Button) << "Verlauf" << QString();
+    QTest::newRow("set preview") << "setup" << "Image_PicSet" << int(QAccessible::Graphic) << "Cartoons" << QString();
+    QTest::newRow("picture-set box") << "setup" << "ComboBox_PicSet" << int(QAccessible::ComboBox) << "Motive:" << "Cartoons";
+    QTest::newRow("results list") << "list" << "ListView_Statist" << int(QAccessible::Tree) << "Ergebnisliste" << QString();
+}
+
+void TestAccess::dialogControlsHaveTheirNames()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    TSettings settings;
+    settings.PicSet = 1;
+    QTemporaryDir dir;
+    std::unique_ptr<QDialog> dlg;
+    if (dialog == QLatin1String("setup"))
+        dlg = std::make_unique<TForm_Setup>(w, settings);
+    else
+        dlg = std::make_unique<TForm_Statist>(w, dir.filePath(QStringLiteral("statistic.dat")));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(Child<QWidget>(dlg.get(), qPrintable(control)));
+    QVERIFY(iface);
+    QCOMPARE(int(iface->role()), role);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    if (!value.isNull())
+        QCOMPARE(iface->text(QAccessible::Value), value);
+}
+
+void TestAccess::previewNameFollowsThePickedSet()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    TForm_Setup setup(w, TSettings());
+    auto *combo = Child<QComboBox>(&setup, "ComboBox_PicSet");
+    auto *preview = Child<QWidget>(&setup, "Image_PicSet");
+    // The box's entries are its child, the list that drops down, whose parent is the box again.
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(combo);
+    QCOMPARE(box->childCount(), 1);
+    QCOMPARE(box->child(0)->object(), combo->view());
+    QCOMPARE(box->child(0)->parent(), box);
+
+    // The preview is renamed through the widget's own name, which tells a screen reader's bridge.
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_End);
+    QCOMPARE(combo->currentText(), QStringLiteral("Formen"));
+    QCOMPARE(box->text(QAccessible::Value), QStringLiteral("Formen"));
+    QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Motive:"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(preview)->text(QAccessible::Name), QStringLiteral("Formen"));
+    QCOMPARE(preview->accessibleName(), QStringLiteral("Formen"));
+    // No set picked: no preview, and no name.
+    combo->setCurrentIndex(-1);
+    setup.ComboBox_PicSetChange();
+    QCOMPARE(QAccessible::queryAccessibleInterface(preview)->text(QAccessible::Name), QString());
 }
 
 GEMINO_TEST_MAIN(TestAccess)

@@ -627,7 +627,7 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks_data()
     QTest::newRow("garbage") << Garbage(4096, 3);
 }
 
-// An unplayable "set.wav" beside a good "down.wav", through the real audio module: the match is
+// An unplayable "set.wav" beside a good "down.wav", through the real sound back-end: the match is
 // silent, the presses after it return at once, and the fault is noted once.
 void TestFaults::unplayableCueIsSilentAndNeverBlocks()
 {
@@ -641,15 +641,13 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
     paths.AppPath = cues.path() + QLatin1Char('/');
     f.Window = std::make_unique<TForm_Gemino>(paths, std::make_unique<TRandomGenerator>(1234));
     TForm_Gemino *w = f.Window.get();
-    std::unique_ptr<TSoundBackEnd> real = RealSoundBackEnd();
-    QVERIFY2(real, "the audio module beside the test was not loaded");
-    w->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&f.Cues, std::move(real)));
+    w->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&f.Cues, NewDesktopSoundBackEnd()));
     const QRegularExpression note(QStringLiteral("set\\.wav.*stays silent"));
 
     QTest::ignoreMessage(QtWarningMsg, note);
     f.Turn(1);
     f.Turn(f.PartnerOf(1));
-    QTest::qWait(300); // time for the audio module to take in whatever reached it
+    QTest::qWait(300); // time for the sound thread to take in whatever reached it
     QTest::failOnWarning(note);
     int next = 2;
     while (w->Board().MemRec[next].State != TMemState::Covered)
@@ -662,7 +660,7 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
         returned = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(returned, 2000);
-    // Every press played its cue; the unplayable one never reached the audio module.
+    // Every press played its cue; the unplayable one never reached the back-end.
     QCOMPARE(f.Cues.count(QStringLiteral("down.wav")), 4);
     QCOMPARE(f.Cues.count(QStringLiteral("set.wav")), 0);
 }

@@ -12,6 +12,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -203,7 +204,6 @@ void TestInfoHelp::helpTextIsFixedFitsAndIsReadOnly()
 {
     TForm_Help dlg(nullptr);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Anleitung"));
-    QCOMPARE(dlg.size(), QSize(434, 309));
     auto *memo = Child<QPlainTextEdit>(&dlg, "Memo1");
     const QStringList expected = {
         QString(),
@@ -218,20 +218,27 @@ void TestInfoHelp::helpTextIsFixedFitsAndIsReadOnly()
         QStringLiteral("In den Einstellungen können verschiedene Motive Sets gewählt und die "
                        "Soundausgabe deaktiviert werden."),
         QString(),
-        QStringLiteral("Mit der Tastatur: Die Pfeiltasten wählen ein Feld, die Leertaste deckt es "
-                       "auf wie die Maustaste. Strg+N beginnt ein neues Spiel."),
+        QStringLiteral("Tasten: Pfeile wählen ein Feld, Leertaste/Eingabe deckt es auf wie die Maustaste, "
+                       "Tab wechselt zwischen Spielfeld und Knöpfen."),
+        QStringLiteral("Strg+N\u00a0Neu; Strg+,\u00a0Setup; Strg+H\u00a0Statistik; Strg+I\u00a0Info; "
+                       "F1\u00a0Hilfe; Strg+Q\u00a0Ende."),
     };
-    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected);
-    // Without scroll bars, every line must fit the memo.
+    QCOMPARE(memo->document()->toRawText().split(QChar::ParagraphSeparator), expected);
+    // Without scroll bars, every line must fit the memo; and the dialog is no taller than that
+    // needs: one pixel less and the last line would be cut.
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(dlg.width(), 434);
+    QCOMPARE(dlg.height(), memo->height() + 40);
+    memo->setFixedHeight(memo->height() - 1);
+    QTRY_COMPARE(memo->verticalScrollBar()->maximum(), 1);
 
     QVERIFY(memo->isReadOnly());
     memo->setFocus();
     QTest::keyClicks(memo, QStringLiteral("xy"));
     QTest::keyClick(memo, Qt::Key_Backspace);
-    QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')), expected);
+    QCOMPARE(memo->document()->toRawText().split(QChar::ParagraphSeparator), expected);
 
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

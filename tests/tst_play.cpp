@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QLabel>
-#include <QLibrary>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
@@ -46,7 +45,6 @@ private slots:
     void handEditedSetIsStoredAsTheSetDealt_data();
     void handEditedSetIsStoredAsTheSetDealt();
     void noCueWithSoundOff();
-    void realCueFilePlaysWithoutBlocking();
 };
 
 void TestPlay::pressOnFoundCardDoesNothing()
@@ -308,37 +306,6 @@ void TestPlay::noCueWithSoundOff()
     QVERIFY(answer.Answered());
     QVERIFY(f.Cues.isEmpty());
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("10/10"));
-}
-
-void TestPlay::realCueFilePlaysWithoutBlocking()
-{
-    // A missing or unloadable sound module is logged: here it must load.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("cues stay silent")));
-    Tplaysound sound;
-    QSignalSpy ready(&sound, &Tplaysound::backEndReady);
-    const QString cues = QStringLiteral(GEMINO_SOURCE_DIR "/resources/sounds/");
-    for (const char *file : {"down.wav", "set.wav", "final.wav"})
-        QVERIFY2(QFileInfo::exists(cues + file), file);
-    // The first cue never waits for the module on this thread: it is loaded on a pool thread, and
-    // the back-end starts from the event loop once it is there.
-    QVERIFY2(!QLibrary(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(SoundModuleFile)).isLoaded(),
-             "an earlier test loaded the sound module");
-    for (const char *file : {"down.wav", "set.wav", "final.wav", "missing.wav"}) {
-        sound.SoundFile = cues + QString::fromLatin1(file);
-        QVERIFY_THROWS_NO_EXCEPTION(sound.Execute());
-    }
-    QCOMPARE(ready.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
-    // A file of the right name that is no WAV file is silence, not an error.
-    QTemporaryDir dir;
-    QFile fake(dir.filePath(QStringLiteral("set.wav")));
-    QVERIFY(fake.open(QIODevice::WriteOnly));
-    fake.write("this is not a wave file");
-    fake.close();
-    sound.SoundFile = fake.fileName();
-    QVERIFY_THROWS_NO_EXCEPTION(sound.Execute());
-    // Let the back-end try to load and play both; nothing may reach the player.
-    QTest::qWait(200);
 }
 
 GEMINO_TEST_MAIN(TestPlay)

@@ -8,6 +8,7 @@
 #include "statist_rec.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
+#include "widget_support.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -72,6 +75,17 @@ void ClickColumn(QTreeWidget *list, int column)
                       QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
 }
 
+// Types text key by key, as a keyboard with umlaut keys would (QTest's key clicks know ASCII only).
+void TypeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
 // The control that Tab moves to from w.
 QWidget *NextTabStop(QWidget *w)
 {
@@ -87,6 +101,7 @@ struct TSeenBox
     QString ObjectName, Title, Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons Buttons;
+    QStringList Captions; // of its buttons, sorted
 };
 
 // Answers the next message box with `button` (or Escape when button is NoButton) and records it.
@@ -100,7 +115,10 @@ std::unique_ptr<TModalAnswer> AnswerBox(TSeenBox &seen, QMessageBox::StandardBut
                 w->close();
                 return;
             }
-            seen = {box->objectName(), box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+            seen = {box->objectName(), box->windowTitle(), box->text(), box->icon(), box->standardButtons(), {}};
+            for (const QAbstractButton *b : box->buttons())
+                seen.Captions << b->text().remove(QLatin1Char('&'));
+            seen.Captions.sort();
             if (button == QMessageBox::NoButton)
                 QTest::keyClick(box, Qt::Key_Escape);
             else
@@ -116,6 +134,7 @@ class TestStatistDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -131,6 +150,8 @@ private slots:
     void enterSavesPrefilledName();
     void cancelEscapeAndCloseBoxChangeNothing_data();
     void cancelEscapeAndCloseBoxChangeNothing();
+    void nameBoxTakesWhatTheRecordHolds_data();
+    void nameBoxTakesWhatTheRecordHolds();
     void pastedLineBreaksNeverReachTheName_data();
     void pastedLineBreaksNeverReachTheName();
     void failedAppendReportedAndDialogStaysOpen();
@@ -139,6 +160,9 @@ private slots:
     void listClosesWithOkEscapeAndCloseBox_data();
     void listClosesWithOkEscapeAndCloseBox();
     void listShowsRecordsInFileOrder();
+    void listOpensWithItsNewestRowInView();
+    void emptyListSaysNoResultsAreSaved_data();
+    void emptyListSaysNoResultsAreSaved();
     void columnClickSortsAndSecondClickReverses_data();
     void columnClickSortsAndSecondClickReverses();
     void bestTimeOfEachSetIsMarked();
@@ -155,6 +179,12 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> FDir;
 };
+
+void TestStatistDialogs::initTestCase()
+{
+    // Qt's standard buttons in German, as the game loads them at start.
+    QVERIFY(LoadQtGerman());
+}
 
 void TestStatistDialogs::init()
 {
@@ -191,14 +221,14 @@ void TestStatistDialogs::resultDialogLayout()
     QCOMPARE(label->text(), QStringLiteral("Name:"));
     QVERIFY(label->width() >= label->sizeHint().width());
     auto *edit = Child<QLineEdit>(&dlg, "Edit_Name");
-    QCOMPARE(edit->geometry(), QRect(32, 88, 187, 24));
+    QCOMPARE(RectIn(&dlg, edit), QRect(32, 88, 187, 24));
     QCOMPARE(edit->maxLength(), 20);
     auto *save = Child<QPushButton>(&dlg, "Button_Save");
-    QCOMPARE(save->geometry(), QRect(32, 152, 91, 25));
+    QCOMPARE(RectIn(&dlg, save), QRect(32, 152, 91, 25));
     QCOMPARE(save->text(), QStringLiteral("Speichern"));
     QVERIFY(save->isDefault());
     auto *cancel = Child<QPushButton>(&dlg, "Button_Cancel");
-    QCOMPARE(cancel->geometry(), QRect(128, 152, 91, 25));
+    QCOMPARE(RectIn(&dlg, cancel), QRect(128, 152, 91, 25));
     QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
     QVERIFY(!cancel->isDefault());
     QCOMPARE(NextTabStop(&dlg), edit);
@@ -366,6 +396,33 @@ void TestStatistDialogs::cancelEscapeAndCloseBoxChangeNothing()
     QVERIFY(!QFile::exists(StatistFile));
 }
 
+void TestStatistDialogs::nameBoxTakesWhatTheRecordHolds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("ASCII stops at 20 characters") << "Katharina Mustermann-Beispiel" << "Katharina Mustermann";
+    QTest::newRow("an umlaut counts two bytes") << "Jürgen Größe-Müllers" << "Jürgen Größe-Mül";
+    QTest::newRow("an umlaut that would pass 20 bytes") << "Maximilian Musterma\u00e4x" << "Maximilian Mustermax";
+}
+
+void TestStatistDialogs::nameBoxTakesWhatTheRecordHolds()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, taken);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
+    auto *edit = Child<QLineEdit>(&dlg, "Edit_Name");
+    TypeText(edit, typed);
+    QCOMPARE(edit->text(), taken);
+    QVERIFY(edit->text().toUtf8().size() <= 20);
+
+    // What the player sees is what is saved, and what the next game offers.
+    QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(StatistText(dlg.Record(), Field::Name), taken);
+    QCOMPARE(dlg.LastPlayerName(), taken);
+    QCOMPARE(ReadAll(StatistFile), Bytes(dlg.Record()));
+}
+
 void TestStatistDialogs::pastedLineBreaksNeverReachTheName_data()
 {
     QTest::addColumn<QString>("pasted");
@@ -427,7 +484,7 @@ void TestStatistDialogs::listLayout()
     QCOMPARE(dlg.font().pixelSize(), 13);
 
     auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
-    QCOMPARE(list->geometry(), QRect(16, 16, 432, 288));
+    QCOMPARE(RectIn(&dlg, list), QRect(16, 16, 432, 288));
     QCOMPARE(list->columnCount(), 4);
     const QStringList titles = {"Name", "Datum", "Zeit", "Motive"};
     const int widths[] = {150, 90, 60, 100};
@@ -442,10 +499,10 @@ void TestStatistDialogs::listLayout()
     QVERIFY(!list->rootIsDecorated());
 
     auto *clear = Child<QPushButton>(&dlg, "Button_Clear");
-    QCOMPARE(clear->geometry(), QRect(16, 316, 123, 25));
+    QCOMPARE(RectIn(&dlg, clear), QRect(16, 316, 123, 25));
     QCOMPARE(clear->text(), QStringLiteral("Statistik löschen"));
     auto *ok = Child<QPushButton>(&dlg, "Button_OK");
-    QCOMPARE(ok->geometry(), QRect(373, 316, 75, 25));
+    QCOMPARE(RectIn(&dlg, ok), QRect(373, 316, 75, 25));
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(NextTabStop(&dlg), list);
     QCOMPARE(NextTabStop(list), clear);
@@ -493,6 +550,60 @@ void TestStatistDialogs::listShowsRecordsInFileOrder()
     TForm_Statist dlg(nullptr, StatistFile);
     QCOMPARE(Rows(&dlg), QStringList({"Katharina Mustermann|01.02.2024|12:05|Cartoons",
                                       "Eva|01.02.2024|12:05|", "Jürgen|03.02.2024|100:00|Animation"}));
+}
+
+void TestStatistDialogs::listOpensWithItsNewestRowInView()
+{
+    QStringList names;
+    for (int i = 1; i <= 40; ++i) {
+        names << QStringLiteral("Spieler %1").arg(i);
+        AppendStatistRec(StatistFile, Record(names.last(), QStringLiteral("01.02.2024"), QStringLiteral("03:41"),
+                                             QStringLiteral("Fotos")));
+    }
+    TForm_Statist dlg(nullptr, StatistFile);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *list = Child<QAbstractItemView>(&dlg, "ListView_Statist");
+    const QAbstractItemModel *rows = list->model();
+    const QRect shown = list->viewport()->rect();
+    // The last row, the newest result, is wholly in view; the first is scrolled away.
+    QVERIFY(shown.contains(list->visualRect(rows->index(rows->rowCount() - 1, 0))));
+    QVERIFY(!shown.intersects(list->visualRect(rows->index(0, 0))));
+    // Rows and their order are the file's.
+    QCOMPARE(Names(&dlg), names);
+    QVERIFY(!Child<QLabel>(&dlg, "Label_NoResults")->isVisible());
+    QVERIFY(list->accessibleDescription().isEmpty());
+}
+
+void TestStatistDialogs::emptyListSaysNoResultsAreSaved_data()
+{
+    QTest::addColumn<QByteArray>("file"); // null: no file at all
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("shorter than a record") << QByteArray(49, 'x');
+}
+
+void TestStatistDialogs::emptyListSaysNoResultsAreSaved()
+{
+    QFETCH(QByteArray, file);
+    if (!file.isNull())
+        WriteAll(StatistFile, file);
+    std::unique_ptr<TModalAnswer> readError;
+    TSeenBox seen;
+    if (!file.isEmpty())
+        readError = AnswerBox(seen, QMessageBox::Ok);
+    TForm_Statist dlg(nullptr, StatistFile);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(Rows(&dlg), QStringList());
+    auto *note = Child<QLabel>(&dlg, "Label_NoResults");
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Noch keine Ergebnisse gespeichert."));
+    // In the middle of the list, and told to a screen reader with the list.
+    auto *list = Child<QAbstractItemView>(&dlg, "ListView_Statist");
+    QCOMPARE(note->parentWidget(), list->viewport());
+    QVERIFY(qAbs(note->geometry().center().y() - list->viewport()->rect().center().y()) <= 1);
+    QCOMPARE(list->accessibleDescription(), note->text());
 }
 
 void TestStatistDialogs::columnClickSortsAndSecondClickReverses_data()
@@ -669,9 +780,12 @@ void TestStatistDialogs::clearAnswered()
     QCOMPARE(seen.Text, QStringLiteral("Alle Spielstände werden gelöscht!"));
     QCOMPARE(seen.Icon, QMessageBox::Warning);
     QCOMPARE(seen.Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(seen.Captions, QStringList({"Abbrechen", "OK"}));
 
     QCOMPARE(QFile::exists(StatistFile), !deleted);
     QCOMPARE(Rows(&dlg), deleted ? QStringList() : before);
+    // The emptied list says that no results are saved.
+    QCOMPARE(Child<QLabel>(&dlg, "Label_NoResults")->isVisible(), deleted);
     QVERIFY(dlg.isVisible());
     if (deleted) {
         TForm_Statist reopened(nullptr, StatistFile);

@@ -60,7 +60,6 @@ VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 expected_files() {
     echo "$1/geminogame"
     echo "$2/geminogame"
-    echo "$2/geminogame-sound.so"
     for cue in $CUES; do echo "$2/$cue"; done
     echo "share/applications/$APP_ID.desktop"
     echo "share/metainfo/$APP_ID.metainfo.xml"
@@ -168,11 +167,12 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Section)" = games ] || fail "package section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] && [ -n "$(field Description)" ] || fail "package lacks Maintainer or Description"
 # The X11 platform plugin comes with libqt6gui6; qt6-qpa-plugins holds only VNC and TUIO.
-for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6; do
+for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0; do
     grep -q "\b$dep\b" <<<"$(field Depends)" || fail "package does not depend on $dep: $(field Depends)"
 done
 grep -q 'qt6-qpa-plugins' <<<"$(field Depends)" && fail "package depends on qt6-qpa-plugins: $(field Depends)"
-for rec in fonts-noto-core qt6-wayland; do
+grep -q 'multimedia' <<<"$(field Depends)" && fail "package depends on Qt Multimedia: $(field Depends)"
+for rec in fonts-noto-core qt6-wayland libcanberra-pulse; do
     grep -q "\b$rec\b" <<<"$(field Recommends)" || fail "package does not recommend $rec"
 done
 dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | sed 's#^\./usr/##' | LC_ALL=C sort >"$WORK/packaged.txt"
@@ -194,12 +194,10 @@ fi
 # Control-flow protection is compiled in (-fcf-protection), but Debian 12's C start files carry
 # no IBT/SHSTK marker, so the linker leaves it off every Debian 12 binary (/usr/bin/ls too):
 # hardening-check is told not to require the marker.
-step "hardening-check on the packaged executable and sound module"
+step "hardening-check on the packaged executable"
 dpkg-deb -x "$DEB" "$WORK/unpacked"
-for f in geminogame geminogame-sound.so; do
-    hardening-check --nocfprotection "$WORK/unpacked/usr/libexec/gemino-game/$f" >"$WORK/hardening.txt" 2>&1 \
-        || { cat "$WORK/hardening.txt" >&2; fail "hardening-check fails on $f"; }
-done
+hardening-check --nocfprotection "$WORK/unpacked/usr/libexec/gemino-game/geminogame" >"$WORK/hardening.txt" 2>&1 \
+    || { cat "$WORK/hardening.txt" >&2; fail "hardening-check fails on geminogame"; }
 
 if is_installed; then
     step "purging a $PKG left installed by an earlier run"
@@ -269,14 +267,10 @@ grep -qF "\"$(sed -n 's/^StartupWMClass=//p' "$DESKTOP")\"" <<<"$(xprop -id "$wi
     || game_failed "window class $(xprop -id "$win" WM_CLASS) does not match the launcher's StartupWMClass"
 grep -q 'Icon (' <<<"$(xprop -id "$win" _NET_WM_ICON)" || game_failed "the main window has no icon"
 [ ! -e "$INI" ] || fail "settings file exists before the game ended"
-# With the cues on (the default) the sound back-end loads from the program directory soon after
-# the first frame.
-for _ in $(seq 20); do
-    grep -q '/usr/libexec/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" && break
-    sleep 0.5
-done
-grep -q '/usr/libexec/gemino-game/geminogame-sound.so' "/proc/$GAME_PID/maps" \
-    || game_failed "the installed game did not load its sound module geminogame-sound.so"
+# The cues play through libcanberra, linked into the executable (tests/tst_sound.cpp hears them
+# through a private sound server).
+grep -q 'libcanberra\.so' "/proc/$GAME_PID/maps" \
+    || game_failed "the installed game did not load libcanberra"
 
 step "clicking \"Ende\""
 for _ in 1 2 3; do

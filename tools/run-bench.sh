@@ -8,15 +8,16 @@
 #   CALLGRIND=0 ./tools/run-bench.sh  without the instruction counts (saves about a minute)
 set -eu
 cd "$(dirname "$0")/.."
-GEMINO_EXTRA_PACKAGES="libbenchmark-dev libxdamage-dev valgrind imagemagick python3" ./tools/setup-deps.sh
+GEMINO_EXTRA_PACKAGES="libbenchmark-dev libxdamage-dev valgrind imagemagick python3 pulseaudio pulseaudio-utils" \
+    ./tools/setup-deps.sh
 RUNS=${RUNS:-11}
 BUILD=build-bench
 OUT=$BUILD/bench-results
 LOAD=$(cut -d' ' -f1-3 /proc/loadavg)
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGEMINO_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j2 --target geminogame gemino_sound gemino_baseline_window gemino_probe_game \
-    gemino_probe_baseline gemino_startwatch gemino_bench
+cmake --build "$BUILD" -j2 --target geminogame gemino_baseline_window gemino_probe_game \
+    gemino_probe_baseline gemino_startwatch gemino_bench gemino_cue_latency
 mkdir -p "$OUT"
 
 # The card back's colour at the centre of a card: the black-box timer waits for it on screen.
@@ -30,5 +31,7 @@ echo "Start-up, $RUNS runs each (Xvfb and offscreen)..." >&2
 echo "In-process figures, $RUNS repetitions each..." >&2
 "$BUILD/gemino_bench" --benchmark_repetitions="$RUNS" --benchmark_out="$OUT/inprocess.json" \
     --benchmark_out_format=json >"$OUT/inprocess.txt"
+echo "Press to first sample on the sink, 30 presses through a private PulseAudio..." >&2
+(cd "$BUILD" && ./gemino_cue_latency) >"$OUT/cue-latency.txt"
 /usr/bin/python3 bench/report.py --startup "$OUT/startup.json" --gbench "$OUT/inprocess.json" \
-    --build "$BUILD" --load "$LOAD" --repetitions "$RUNS" | tee "$OUT/table.md"
+    --cue-latency "$OUT/cue-latency.txt" --build "$BUILD" --load "$LOAD" --repetitions "$RUNS" | tee "$OUT/table.md"

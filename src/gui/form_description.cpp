@@ -25,7 +25,3 @@ void ApplyFormDescription(QWidget *form)
         ApplyPixelFont(child);
 }
 
-void FitToText(QWidget *control)
-{
-    control->resize(control->size().expandedTo(control->sizeHint()));
-}

@@ -7,6 +7,3 @@ class QWidget;
 
 void ApplyFormDescription(QWidget *form);
 
-// Widens a control whose caption does not fit its laid-out size in the font at hand; never
-// shrinks it, so the laid-out size stays the least.
-void FitToText(QWidget *control);

@@ -2,6 +2,81 @@
 
 #include "game_palette.h"
 
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSpacerItem>
+
+namespace {
+
+// A window manager sets its buttons beside the title, in a title font often larger than the
+// box's own. The box is wide enough for both, so that its title is never cut short.
+int TitleRoom(const QMessageBox &box)
+{
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // A quarter more for a larger title font; the window's icon and three buttons with their margins.
+    return metrics.horizontalAdvance(box.windowTitle()) * 5 / 4 + 6 * metrics.height();
+}
+
+void PaintWarning(QPainter &painter)
+{
+    QPainterPath triangle;
+    triangle.moveTo(15.5, 1.5);
+    triangle.lineTo(30, 28.5);
+    triangle.lineTo(1, 28.5);
+    triangle.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(160, 160, 160));
+    painter.drawPath(triangle.translated(2, 2));
+    painter.setPen(QPen(Qt::black, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(QColor(255, 255, 0));
+    painter.drawPath(triangle);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(QPolygonF({{13.6, 8.5}, {17.4, 8.5}, {16.4, 20.5}, {14.6, 20.5}}));
+    painter.drawEllipse(QPointF(15.5, 24.5), 2.1, 2.1);
+}
+
+void PaintCritical(QPainter &painter)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(160, 160, 160));
+    painter.drawEllipse(QPointF(17.5, 17.5), 14, 14);
+    painter.setBrush(QColor(255, 0, 0));
+    painter.drawEllipse(QPointF(15.5, 15.5), 14, 14);
+    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::SquareCap));
+    painter.drawLine(QPointF(10.5, 10.5), QPointF(20.5, 20.5));
+    painter.drawLine(QPointF(20.5, 10.5), QPointF(10.5, 20.5));
+}
+
+// The style's warning and error icons are 32-pixel bitmaps, which a denser screen enlarges into
+// blurred steps. There they are drawn anew at the screen's density, in the same design; at
+// density 1 the style's own are shown.
+void DrawIconSharp(QMessageBox &box, QMessageBox::Icon icon)
+{
+    const qreal dpr = box.devicePixelRatio();
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+    if (dpr == 1.0 || !label || (icon != QMessageBox::Warning && icon != QMessageBox::Critical))
+        return;
+    constexpr int Side = 32;
+    QPixmap pixmap(QSize(Side, Side) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (icon == QMessageBox::Warning)
+        PaintWarning(painter);
+    else
+        PaintCritical(painter);
+    painter.end();
+    label->setPixmap(pixmap);
+}
+
+} // namespace
+
 int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
                    const QString &objectName)
@@ -11,5 +86,9 @@ int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title
     box.setObjectName(objectName);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    DrawIconSharp(box, icon);
     return box.exec();
 }

@@ -1,5 +1,6 @@
 // The game's message boxes: the player's messages ("MessageBox") and the error box ("ErrorBox"),
-// in the game's palette; their buttons speak German through Qt's own catalogue.
+// wide enough for their title under a window manager, their icons sharp on any screen. Their
+// buttons are Qt's standard ones, in the language of the catalogue loaded at start.
 #pragma once
 
 #include <QMessageBox>

@@ -10,8 +10,11 @@
 
 #include <QAccessibleWidget>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 // The emblem is drawn with its bottom-left pixel's colour as the transparent one.
@@ -52,23 +55,27 @@ TForm_Info::TForm_Info(QWidget *owner)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    SetDialogFrame(this, 353, 321);
+    ui->ButtonBox->addButton(ui->Button1, QDialogButtonBox::RejectRole);
+    // The button row takes "OK" out of the form's tab order; it is first again, and has the focus.
+    setTabOrder(ui->Button1, ui->Label_Link);
+    ui->Button1->setFocus();
     ui->Image1->Picture()->Assign(TransparentEmblem(QStringLiteral(":/gemino/emblem.bmp")), [] {
         static const QImage detailed = TransparentEmblem(QStringLiteral(":/gemino/emblem@2x.bmp"));
         return detailed;
     });
     ui->Label3->setText(QStringLiteral(GEMINO_MAKER_NOTICE));
     ui->Label_Link->setText(HomePage().toString());
-    // These labels take the size of their text.
-    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label5, ui->Label3, ui->Label_Link})
-        label->adjustSize();
+    // The disclaimer is as tall as its text needs, wrapped at its width; never lower than its form.
+    QLabel *disclaimer = ui->Label4;
+    disclaimer->setMinimumHeight(std::max(disclaimer->minimumHeight(), disclaimer->heightForWidth(disclaimer->minimumWidth())));
 
     connect(ui->Button1, &QPushButton::clicked, this, Handler(this, &TForm_Info::Button1Click));
     ui->Label_Link->installEventFilter(this);
     static const bool linkRole = (QAccessible::installFactory(LinkAccessible), true);
     Q_UNUSED(linkRole);
     ui->Label_Link->setAccessibleName(ui->Label_Link->text());
-    ui->Label_Link->setAccessibleDescription(QStringLiteral("Öffnet die Webseite im Browser"));
+    ui->Label_Link->setAccessibleDescription(tr("Öffnet die Webseite im Browser"));
+    SetDialogFrame(this);
 }
 
 TForm_Info::~TForm_Info() = default;

@@ -8,6 +8,10 @@
 #include "card_button.h"
 #include "unit_func.h"
 
+#include <QAccessibleWidget>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialogButtonBox>
 
 namespace {
 // The card-back swatches belong to the dialog itself, not to the card pictures.
@@ -18,19 +22,77 @@ void LoadSwatch(TPictureButton *image, const QString &path)
         image->Picture()->Assign(swatch);
 }
 
+// Qt names a combo box on Linux after its current entry, so a screen reader would announce the
+// picture-set box as "Fotos". Ours is named by its label, "Motive:", and the entry is its value.
+class TLabelledComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit TLabelledComboAccessible(QComboBox *box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return Box()->currentText();
+        // The name comes from the label whose buddy the box is.
+        return QAccessibleWidget::text(t);
+    }
+
+    // The entries are the list that drops down, as with Qt's own combo box.
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == Box()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList(showMenuAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            Box()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox *Box() const { return static_cast<QComboBox *>(widget()); }
+};
+
+// The setup dialog's picture-set box as above, and its preview as a picture. Qt asks for a
+// control's interface as soon as the control exists, before the form has named it: the dialog's
+// only combo box and only picture are known by their class.
+QAccessibleInterface *SetupAccessible(const QString &, QObject *object)
+{
+    if (!qobject_cast<TForm_Setup *>(object->parent()))
+        return nullptr;
+    if (auto *box = qobject_cast<QComboBox *>(object))
+        return new TLabelledComboAccessible(box);
+    if (auto *picture = qobject_cast<TImage *>(object))
+        return new QAccessibleWidget(picture, QAccessible::Graphic);
+    return nullptr;
+}
+
 } // namespace
 
 TForm_Setup::TForm_Setup(QWidget *owner, const TSettings &settings)
     : QDialog(owner), ui(std::make_unique<Ui::TForm_Setup>()), FSettings(settings)
 {
+    // Before the controls exist: Qt asks for their interfaces as it makes them.
+    static const bool accessible = (QAccessible::installFactory(SetupAccessible), true);
+    Q_UNUSED(accessible);
     ui->setupUi(this);
     ApplyFormDescription(this);
-    // No buttons in the title bar: the dialog ends through "OK" or "Abbrechen" (or Enter and Esc).
-    SetDialogFrame(this, 409, 313, TBorderIcons::None);
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             ui->Label1, ui->Label2, ui->RadioButton_DeckPage1, ui->RadioButton_DeckPage2,
-             ui->CheckBox_SoundOn})
-        FitToText(control);
+    ui->ButtonBox->addButton(ui->Button_OK, QDialogButtonBox::AcceptRole);
+    ui->ButtonBox->addButton(ui->Button_Cancel, QDialogButtonBox::RejectRole);
     // The dialog opens on the first control of its tab order.
     ui->ComboBox_PicSet->setFocus();
     LoadSwatch(ui->Image_DeckPage1, QStringLiteral(":/gemino/swatch_deck1.jpg"));
@@ -44,6 +106,8 @@ TForm_Setup::TForm_Setup(QWidget *owner, const TSettings &settings)
 
     // A failing preview is reported; the dialog is shown all the same.
     TApplication::Guarded([this] { FormCreate(); });
+    // No buttons in the title bar: the dialog ends through "OK" or "Abbrechen" (or Enter and Esc).
+    SetDialogFrame(this, TBorderIcons::None);
 }
 
 TForm_Setup::~TForm_Setup() = default;
@@ -63,10 +127,14 @@ void TForm_Setup::ComboBox_PicSetChange()
 {
     const int I = ui->ComboBox_PicSet->currentIndex();
     // One unsigned comparison: -1 and every other negative index clear the preview.
-    if (static_cast<unsigned>(I) < 4u)
+    if (static_cast<unsigned>(I) < 4u) {
         LoadResPicture(ui->Image_PicSet->Picture(), QStringLiteral("SET_%1").arg(I + 1));
-    else
+        // A screen reader names the preview after the set it shows.
+        ui->Image_PicSet->setAccessibleName(ui->ComboBox_PicSet->itemText(I));
+    } else {
         ui->Image_PicSet->Picture()->Clear();
+        ui->Image_PicSet->setAccessibleName(QString());
+    }
 }
 
 void TForm_Setup::Image_DeckPage1Click()

@@ -11,14 +11,18 @@
 
 #include <QCollator>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtMath>
 
 #include <algorithm>
@@ -194,7 +198,7 @@ private:
             return BestTimeStar(treeWidget() ? treeWidget()->devicePixelRatioF() : 1.0);
         case Qt::AccessibleDescriptionRole:
         case Qt::ToolTipRole:
-            return QStringLiteral("Bestzeit");
+            return TForm_Statist::tr("Bestzeit");
         default:
             return QTreeWidgetItem::data(TimeColumn, role);
         }
@@ -266,10 +270,18 @@ TForm_Statist::TForm_Statist(QWidget *owner, const QString &statistFile)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    SetDialogFrame(this, 465, 361);
+    ui->ButtonBox->addButton(ui->Button_Clear, QDialogButtonBox::ResetRole);
+    ui->ButtonBox->addButton(ui->Button_OK, QDialogButtonBox::RejectRole);
 
     QTreeWidget *list = ui->ListView_Statist;
     list->setItemDelegate(new TStatistDelegate(list));
+    // An empty list says so, in the middle of where its rows would be.
+    FEmptyNote = new QLabel(tr("Noch keine Ergebnisse gespeichert."), list->viewport());
+    FEmptyNote->setObjectName(QStringLiteral("Label_NoResults"));
+    FEmptyNote->setAlignment(Qt::AlignCenter);
+    FEmptyNote->setWordWrap(true);
+    FEmptyNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    (new QVBoxLayout(list->viewport()))->addWidget(FEmptyNote);
     QHeaderView *header = list->header();
     // A click on a column title sorts by it; the list opens in file order, with no sort arrow.
     header->setSectionsClickable(true);
@@ -285,6 +297,8 @@ TForm_Statist::TForm_Statist(QWidget *owner, const QString &statistFile)
 
     // A read error is reported and the list still opens, with the rows read before it.
     TApplication::Guarded([this] { FormCreate(); });
+    ShowEmptyNote();
+    SetDialogFrame(this);
 }
 
 TForm_Statist::~TForm_Statist() = default;
@@ -314,6 +328,21 @@ void TForm_Statist::LoadStatistData()
     });
 }
 
+void TForm_Statist::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The list opens with its last row, the newest result, in view; the order stays the file's.
+    if (!event->spontaneous())
+        ui->ListView_Statist->scrollToBottom();
+}
+
+void TForm_Statist::ShowEmptyNote()
+{
+    const bool empty = ui->ListView_Statist->model()->rowCount() == 0;
+    FEmptyNote->setVisible(empty);
+    ui->ListView_Statist->setAccessibleDescription(empty ? FEmptyNote->text() : QString());
+}
+
 void TForm_Statist::ListView_StatistColumnClick(int column)
 {
     // The header flips its own arrow on a click; the order is ours, so the arrow follows it.
@@ -325,18 +354,20 @@ void TForm_Statist::ListView_StatistColumnClick(int column)
 
 void TForm_Statist::Button_ClearClick()
 {
-    if (ShowMessageBox(this, QMessageBox::Warning, QStringLiteral("Hinweis"), QStringLiteral("Alle Spielstände werden gelöscht!"),
+    if (ShowMessageBox(this, QMessageBox::Warning, tr("Hinweis"), tr("Alle Spielstände werden gelöscht!"),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
     const std::optional<bool> deleted = DeleteStatistFile(FStatistFile);
     if (!deleted)
         return;
-    if (*deleted)
+    if (*deleted) {
         ui->ListView_Statist->clear();
-    else
-        ShowMessageBox(this, QMessageBox::Critical, QStringLiteral("Fehler"), QStringLiteral("Statistik konnte nicht gelöscht werden!"),
+        ShowEmptyNote();
+    } else {
+        ShowMessageBox(this, QMessageBox::Critical, tr("Fehler"), tr("Statistik konnte nicht gelöscht werden!"),
             QMessageBox::Ok, QMessageBox::Ok);
+    }
 }
 
 void TForm_Statist::Button_OKClick()

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class TForm_Statist;
 }
@@ -26,11 +28,17 @@ public:
     // A click on a column title: sorts by that column, a second click on it reverses the order.
     void ListView_StatistColumnClick(int column);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void LoadStatistData();
+    // The note in an empty list that no results are saved yet.
+    void ShowEmptyNote();
 
     std::unique_ptr<Ui::TForm_Statist> ui;
     const QString FStatistFile;
     int FSortColumn = -1; // file order
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+    QLabel *FEmptyNote = nullptr;
 };

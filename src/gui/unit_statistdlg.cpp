@@ -5,12 +5,13 @@
 #include "dialog_frame.h"
 #include "form_description.h"
 #include "gemino_application.h"
+#include "gemino_product.h"
 #include "message_box.h"
 #include "statist_file.h"
 #include "statist_rec.h"
 #include "text_strip.h"
 
-#include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QValidator>
@@ -19,7 +20,9 @@
 namespace {
 
 // Keeps a name on one line: line breaks, tabs and other control characters, typed, pasted or
-// dropped, become blanks, so a saved name can never add lines to the settings file.
+// dropped, become blanks, so a saved name can never add lines to the settings file. And keeps it
+// within what the result record holds: an edit that would take it past the record's 20 bytes of
+// UTF-8 is refused, so an umlaut counts two and the name saved is the name typed.
 class TNameValidator : public QValidator
 {
 public:
@@ -31,7 +34,7 @@ public:
             if (IsLineBreaking(input.at(i)))
                 input[i] = QLatin1Char(' ');
         }
-        return Acceptable;
+        return input.toUtf8().size() <= qsizetype(sizeof(TStatistRec::Name)) ? Acceptable : Invalid;
     }
 
 private:
@@ -58,14 +61,15 @@ TForm_StatistDLG::TForm_StatistDLG(QWidget *owner, const TStatistRec &record, co
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    SetDialogFrame(this, 249, 209);
+    ui->ButtonBox->addButton(ui->Button_Save, QDialogButtonBox::AcceptRole);
+    ui->ButtonBox->addButton(ui->Button_Cancel, QDialogButtonBox::RejectRole);
     ui->Edit_Name->setValidator(new TNameValidator(ui->Edit_Name));
-    FitToText(ui->Label_Name);
 
     connect(ui->Button_Save, &QPushButton::clicked, this, Handler(this, &TForm_StatistDLG::Button_SaveClick));
     connect(ui->Button_Cancel, &QPushButton::clicked, this, Handler(this, &TForm_StatistDLG::Button_CancelClick));
 
     FormCreate();
+    SetDialogFrame(this);
 }
 
 TForm_StatistDLG::~TForm_StatistDLG() = default;
@@ -73,7 +77,6 @@ TForm_StatistDLG::~TForm_StatistDLG() = default;
 void TForm_StatistDLG::FormCreate()
 {
     ui->Label_Time->setText(tr("Deine Zeit: %1").arg(StatistText(FStatistData, TStatistField::Time)));
-    FitToText(ui->Label_Time);
     // The box shows the last name whole, even one longer than a player may type (edited settings).
     ui->Edit_Name->setMaxLength(std::max(ui->Edit_Name->maxLength(), int(FLastPlayerName.size())));
     ui->Edit_Name->setText(FLastPlayerName);
@@ -83,7 +86,7 @@ void TForm_StatistDLG::Button_SaveClick()
 {
     const QString T = StripName(ui->Edit_Name->text());
     if (T.isEmpty()) {
-        ShowMessageBox(this, QMessageBox::NoIcon, QApplication::applicationName(),
+        ShowMessageBox(this, QMessageBox::NoIcon, QStringLiteral(GEMINO_PRODUCT_NAME),
                        tr("Bitte den Namen angeben!"), QMessageBox::Ok);
         return;
     }
