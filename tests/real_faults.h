@@ -1,5 +1,6 @@
 // Faults made real at the operating-system level, for the tests that check what the game does
-// about them: a file size limit in a child process, a small tmpfs, and files that are no regular
+// about them: limits and broken standard streams on a child process that keeps the game's own
+// signal dispositions, a lock another process holds, a small tmpfs, and files that are no regular
 // files (FIFOs, sockets, devices) in a file's place.
 #pragma once
 
@@ -7,7 +8,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+
+#include <sched.h>
 
 #include <csignal>
 #include <cstring>
@@ -139,4 +143,108 @@ inline mode_t NodeType(const QString &path)
 {
     struct stat st {};
     return lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// How a child process is started: what a launcher, the shell or the system does to a program before
+// it runs. Everything is applied in the child between fork and exec. SIGXFSZ and SIGPIPE are put
+// back to their default (ending the process), whatever this test process does with them: the
+// child ignores them only when its own code does.
+struct TChildSetup
+{
+    QList<QByteArray> Env;        // "NAME=bytes" sets, a bare "NAME" removes
+    rlim_t FileSizeLimit = RLIM_INFINITY;
+    rlim_t AddressSpaceLimit = RLIM_INFINITY;
+    enum { ErrorKept, ErrorClosed, ErrorPipeWithoutReader } StandardError = ErrorKept;
+    bool InputClosed = false;
+    bool AsNobody = false;
+    QByteArray HomeOverlay; // bound over the password database's home of root, in a mount namespace of its own
+};
+
+inline void ApplyChildSetup(QProcess &process, const TChildSetup &setup)
+{
+    process.setChildProcessModifier([setup] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        std::signal(SIGPIPE, SIG_DFL);
+        for (const QByteArray &entry : setup.Env) {
+            if (entry.contains('='))
+                putenv(const_cast<char *>(entry.constData()));
+            else
+                unsetenv(entry.constData());
+        }
+        const rlimit files{setup.FileSizeLimit, setup.FileSizeLimit};
+        const rlimit space{setup.AddressSpaceLimit, setup.AddressSpaceLimit};
+        if (setrlimit(RLIMIT_FSIZE, &files) != 0 || setrlimit(RLIMIT_AS, &space) != 0)
+            _exit(121);
+        if (!setup.HomeOverlay.isEmpty()
+            && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || mount(setup.HomeOverlay.constData(), "/root", nullptr, MS_BIND, nullptr) != 0))
+            _exit(122);
+        if (setup.InputClosed)
+            ::close(0);
+        if (setup.StandardError == TChildSetup::ErrorClosed) {
+            ::close(2);
+        } else if (setup.StandardError == TChildSetup::ErrorPipeWithoutReader) {
+            int fds[2];
+            if (pipe(fds) != 0 || dup2(fds[1], 2) != 2)
+                _exit(123);
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
+        if (setup.AsNobody && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(124);
+    });
+}
+
+// A write lock on a whole file, held by this process (fcntl F_SETLK) until the object goes: for a
+// child process it is a lock another process holds.
+class TForeignLock
+{
+public:
+    explicit TForeignLock(const QString &path)
+        : FFd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC))
+    {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        FHeld = FFd >= 0 && fcntl(FFd, F_SETLK, &fl) == 0;
+    }
+    ~TForeignLock() { Release(); }
+    TForeignLock(const TForeignLock &) = delete;
+    TForeignLock &operator=(const TForeignLock &) = delete;
+    bool Held() const { return FHeld; }
+    void Release()
+    {
+        if (FFd >= 0)
+            ::close(FFd); // drops the lock
+        FFd = -1;
+        FHeld = false;
+    }
+
+private:
+    int FFd;
+    bool FHeld = false;
+};
+
+// Whether the process has a file of that name open (its descriptors as /proc shows them).
+inline bool HasOpen(qint64 pid, const QString &path)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QByteArray wanted = QFile::encodeName(path);
+    for (int fd = 0; fd < 256; ++fd) {
+        char target[4096];
+        const ssize_t n = readlink(QFile::encodeName(fds + QLatin1Char('/') + QString::number(fd)).constData(), target,
+                                   sizeof target);
+        if (n > 0 && QByteArray(target, n) == wanted)
+            return true;
+    }
+    return false;
+}
+
+// What a descriptor of a process is open on, as /proc names it.
+inline QByteArray DescriptorTarget(qint64 pid, int fd)
+{
+    char target[4096];
+    const ssize_t n = readlink(QFile::encodeName(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd)).constData(),
+                               target, sizeof target);
+    return n > 0 ? QByteArray(target, n) : QByteArray();
 }

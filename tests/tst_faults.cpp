@@ -4,23 +4,30 @@
 // made or is read-only, damaged settings files read and rewritten by the window, damaged
 // statistics files in the list, and cue files that cannot be played.
 #include "game_fixture.h"
+#include "gemino_log.h"
 #include "gemino_application.h"
 #include "ini_file.h"
 #include "modal_answer.h"
 #include "real_faults.h"
 #include "session_end.h"
 #include "settings_store.h"
+#include "statist_file.h"
 #include "statist_list.h"
 #include "statist_rec.h"
 #include "test_support.h"
 #include "unit_statist.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -28,9 +35,12 @@
 #include <QTreeWidget>
 
 #include <csignal>
+#include <dirent.h>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -58,29 +68,169 @@ QByteArray SavedByEnde(const QByteArray &ini)
     return ReadAll(f.IniPath());
 }
 
-int RunGameChild(int &argc, char **argv, bool withSetupOpen)
+void Tell(const QByteArray &line)
+{
+    std::fputs((line + '\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+// What the game child does once its window is up, as a player would.
+enum class TChildPlay {
+    Wait,      // nothing: the parent ends it with a signal
+    SetupOpen, // opens the setup dialog and leaves it open
+    Ende,      // clicks "Ende"
+    Win,       // picks "Animation" in the setup dialog, wins a game, saves the result as "Eva",
+               // cancels the result dialog when the save failed, then clicks "Ende"
+    Statistik, // clicks "Statistik", closes the list with "OK", then clicks "Ende"
+    Warn,      // writes a warning in the game's log category, then waits
+    Where,     // tells whether the cue files are found through the program's folder, then waits
+};
+
+TChildPlay ChildPlay(const char *name)
+{
+    static const std::map<std::string_view, TChildPlay> plays{
+        {"setup", TChildPlay::SetupOpen}, {"ende", TChildPlay::Ende}, {"win", TChildPlay::Win},
+        {"statistik", TChildPlay::Statistik}, {"warn", TChildPlay::Warn}, {"where", TChildPlay::Where}};
+    const auto found = name ? plays.find(name) : plays.end();
+    return found == plays.end() ? TChildPlay::Wait : found->second;
+}
+
+// The memory the process holds (VmRSS), in KiB.
+qint64 ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Answers the game child's dialogs as the play asks, every 20 ms: a message box is told to the
+// parent ("box:" and its first line) and answered with OK.
+void AnswerChildDialogs(TForm_Gemino *window, TChildPlay play)
+{
+    auto *poll = new QTimer(qApp);
+    auto saveTried = std::make_shared<bool>(false);
+    QObject::connect(poll, &QTimer::timeout, [window, play, saveTried] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            Tell("box:" + box->text().section(QLatin1Char('\n'), 0, 0).toUtf8());
+            box->button(QMessageBox::Ok)->click();
+        } else if (modal && modal->objectName() == QLatin1String("TForm_Setup") && play == TChildPlay::Win) {
+            modal->findChild<QComboBox *>(QStringLiteral("ComboBox_PicSet"))->setCurrentIndex(2);
+            modal->findChild<QPushButton *>(QStringLiteral("Button_OK"))->click();
+        } else if (modal && modal->objectName() == QLatin1String("TForm_StatistDLG")) {
+            if (*saveTried) {
+                Tell("result dialog open after the save");
+                modal->findChild<QPushButton *>(QStringLiteral("Button_Cancel"))->click();
+                return;
+            }
+            *saveTried = true;
+            modal->findChild<QLineEdit *>(QStringLiteral("Edit_Name"))->setText(QStringLiteral("Eva"));
+            // Queued: an error box the save shows is answered by a later round of this poll.
+            QMetaObject::invokeMethod(modal->findChild<QPushButton *>(QStringLiteral("Button_Save")), &QPushButton::click,
+                                      Qt::QueuedConnection);
+        } else if (modal && modal->objectName() == QLatin1String("TForm_Statist")) {
+            Tell("list rows:" + QByteArray::number(modal->findChild<QTreeWidget *>()->topLevelItemCount()));
+            Tell("memory with the list:" + QByteArray::number(ResidentKiB()));
+            modal->findChild<QPushButton *>(QStringLiteral("Button_OK"))->click();
+            // Once the list is freed.
+            QTimer::singleShot(0, window, [window] {
+                Tell("memory after the list:" + QByteArray::number(ResidentKiB()));
+                window->TB_CloseClick();
+            });
+        } else if (!modal && *saveTried) {
+            *saveTried = false;
+            QTimer::singleShot(0, window, [window] { window->TB_CloseClick(); });
+        }
+    });
+    poll->start(20);
+}
+
+// Wins the dealt game card by card, as a player who knows the layout would; the clock's next tick
+// ends it and opens the result dialog.
+void WinGame(TForm_Gemino *w)
+{
+    auto turn = [w](int I) {
+        QTest::mousePress(w->MemImageAt(I), Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseRelease(w->MemImageAt(I), Qt::LeftButton, {}, QPoint(100, 100));
+    };
+    for (int I = 1; I <= MemCount; ++I) {
+        if (w->Board().MemRec[I].State == TMemState::Found)
+            continue;
+        turn(I);
+        for (int J = I + 1; J <= MemCount; ++J) {
+            if (w->Board().MemRec[J].Number == w->Board().MemRec[I].Number) {
+                turn(J);
+                break;
+            }
+        }
+    }
+}
+
+// The game as the program runs it, with the game's own application object (its signal
+// dispositions and standard descriptors), telling the parent "ready" once its window is up.
+int RunGameChild(int &argc, char **argv, TChildPlay play)
 {
     TApplication app(argc, argv);
-    QTimer::singleShot(0, [withSetupOpen] {
+    QTimer::singleShot(0, [play] {
         auto *window = qobject_cast<TForm_Gemino *>(QApplication::topLevelWidgets().value(0));
         if (!window)
             return;
-        auto tell = [] {
-            std::fputs("ready\n", stdout);
-            std::fflush(stdout);
-        };
-        if (!withSetupOpen) {
-            tell();
+        AnswerChildDialogs(window, play);
+        switch (play) {
+        case TChildPlay::SetupOpen:
+            // Tells from inside the dialog's own event loop.
+            QTimer::singleShot(0, [] {
+                if (QApplication::activeModalWidget())
+                    Tell("ready");
+            });
+            window->TB_SetupClick();
+            return;
+        case TChildPlay::Win:
+            Tell("ready");
+            window->TB_SetupClick();
+            WinGame(window);
+            return;
+        case TChildPlay::Ende:
+            Tell("ready");
+            window->TB_CloseClick();
+            return;
+        case TChildPlay::Statistik:
+            Tell("ready");
+            window->ToolButton6Click();
+            return;
+        case TChildPlay::Warn:
+            Tell("ready");
+            qCWarning(lcGemino, "a warning on standard error, which nobody may be reading");
+            Tell("warned");
+            return;
+        case TChildPlay::Where:
+            Tell(QFile::exists(window->Paths().AppPath + QStringLiteral("down.wav")) ? "cues found" : "cues missing");
+            Tell("ready");
+            return;
+        case TChildPlay::Wait:
+            Tell("ready");
             return;
         }
-        // Tells from inside the dialog's own event loop.
-        QTimer::singleShot(0, [tell] {
-            if (QApplication::activeModalWidget())
-                tell();
-        });
-        window->TB_SetupClick();
     });
     return RunGame();
+}
+
+// A game saving its result into the statistics file, as "Speichern" does; tells "saved" or the error.
+int AppendResultChild(const char *file)
+{
+    try {
+        AppendStatistRec(QString::fromLocal8Bit(file), Record(QStringLiteral("Neu"), QStringLiteral("02.03.2024"),
+                                                              QStringLiteral("01:02"), QStringLiteral("Formen")));
+        std::puts("saved");
+    } catch (const EGeminoError &e) {
+        std::puts(e.what());
+    }
+    return 0;
 }
 
 const TSettings SavedA{2, 2, false, QStringLiteral("Anna")};
@@ -174,6 +324,50 @@ private:
     TModalAnswer FAnswer;
 };
 
+// The game child (RunGameChild) started as setup says, with everything it tells kept.
+class TGameChild
+{
+public:
+    // Starts it with its configuration home at configHome (unless setup.Env names one) and waits
+    // for "ready"; false when it never came up.
+    bool Start(TChildSetup setup, const QString &play, const QString &configHome,
+               const QString &program = QCoreApplication::applicationFilePath())
+    {
+        if (!configHome.isEmpty())
+            setup.Env.prepend("XDG_CONFIG_HOME=" + QFile::encodeName(configHome));
+        ApplyChildSetup(Process, setup);
+        Process.start(program, {QString::fromLatin1(RunGameArg), play});
+        return Process.waitForStarted(20000) && WaitFor("ready", 20000);
+    }
+    bool WaitFor(const QByteArray &line, int ms)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!Told.contains(line + '\n')) {
+            if (deadline.hasExpired() || (!Process.waitForReadyRead(int(deadline.remainingTime())) && Process.state() != QProcess::Running))
+                break;
+            Told += Process.readAllStandardOutput();
+        }
+        Told += Process.readAllStandardOutput();
+        return Told.contains(line + '\n');
+    }
+    // Waits for its end; true when it ended by itself with exit status 0.
+    bool EndedNormally(int ms = 20000)
+    {
+        const bool ended = Process.waitForFinished(ms);
+        Told += Process.readAllStandardOutput();
+        return ended && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
+    }
+    QString Account() const
+    {
+        return QStringLiteral("exit status %1, code %2, told: %3")
+            .arg(Process.exitStatus()).arg(Process.exitCode()).arg(QString::fromUtf8(Told));
+    }
+    void Signal(int signal) { ::kill(pid_t(Process.processId()), signal); }
+
+    QProcess Process;
+    QByteArray Told;
+};
+
 } // namespace
 
 class TestFaults : public QObject
@@ -204,6 +398,24 @@ private slots:
     void damagedStatisticsListedWithoutHarm();
     void unplayableCueIsSilentAndNeverBlocks_data();
     void unplayableCueIsSilentAndNeverBlocks();
+    void fileSizeLimitReportedWithoutEndingTheGame_data();
+    void fileSizeLimitReportedWithoutEndingTheGame();
+    void foreignLockWaitedForBriefly_data();
+    void foreignLockWaitedForBriefly();
+    void resultOfAWaitingSaveLandsInTheFileAtItsName();
+    void inPlaceRewriteOnAFullDiskKeepsTheOldFile();
+    void inPlaceRewriteKilledNeverLeavesAnEmptyFile();
+    void settingsNeverWrittenBeyondWhatIsRead();
+    void unsearchableConfigFolderReported();
+    void strayTemporaryOfAKilledSaveRemoved();
+    void brokenStandardStreamsDoNotStopTheGame_data();
+    void brokenStandardStreamsDoNotStopTheGame();
+    void homeFromThePasswordDatabase();
+    void failedSyncKeepsTheOldSettings();
+    void foldersWhoseNamesAreNotUtf8_data();
+    void foldersWhoseNamesAreNotUtf8();
+    void hugeStatisticsUnderAnAddressSpaceLimit_data();
+    void hugeStatisticsUnderAnAddressSpaceLimit();
 
 private:
 };
@@ -490,7 +702,7 @@ void TestFaults::configDirThatCannotBeCreatedReportedAtExit()
     TGameFixture f;
     // The configuration home exists but its owner lets nobody else add to it.
     QVERIFY(QFile::setPermissions(f.ConfigHome.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                           | QFile::ReadOther | QFile::ExeOther));
+                                                           | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     {
         TUnprivileged unprivileged;
         if (!unprivileged.Active())
@@ -665,13 +877,499 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
     QCOMPARE(f.Cues.count(QStringLiteral("set.wav")), 0);
 }
 
+// A file size limit (prlimit --fsize) on the game, which keeps its own signal dispositions: a
+// write beyond it is reported, nothing already on disk is lost, and the game ends normally.
+void TestFaults::fileSizeLimitReportedWithoutEndingTheGame_data()
+{
+    QTest::addColumn<QString>("play");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("settings of 4.6 KiB, 2048 bytes allowed, Ende") << QStringLiteral("ende") << 2048;
+    QTest::newRow("results of 3000 bytes, 3020 allowed, a won game saved") << QStringLiteral("win") << 3020;
+}
+
+void TestFaults::fileSizeLimitReportedWithoutEndingTheGame()
+{
+    QFETCH(QString, play);
+    QFETCH(int, limit);
+    QTemporaryDir home;
+    const QString dir = home.path() + QStringLiteral("/Gemino Game/");
+    QByteArray ini = SessionIni + "[Notes]\n";
+    while (ini.size() < 4700)
+        ini += "Note=" + QByteArray(60, 'n') + '\n';
+    if (play == QLatin1String("win"))
+        ini = SessionIni;
+    WriteAll(dir + QStringLiteral("geminogame.ini"), ini);
+    QByteArray results;
+    for (int i = 0; i < 60; ++i)
+        results += Bytes(Record(QStringLiteral("Spieler %1").arg(i), QStringLiteral("01.02.2024"), QStringLiteral("01:00"),
+                                QStringLiteral("Fotos")));
+    WriteAll(dir + QStringLiteral("statistic.dat"), results);
+
+    TChildSetup setup;
+    setup.FileSizeLimit = rlim_t(limit);
+    TGameChild game;
+    QVERIFY2(game.Start(setup, play, home.path()), qPrintable(game.Account()));
+    QVERIFY2(game.EndedNormally(30000), qPrintable(game.Account()));
+    QCOMPARE(ReadAll(dir + QStringLiteral("statistic.dat")), results);
+    if (play == QLatin1String("ende")) {
+        QVERIFY2(game.Told.contains("box:Stream write error.\n"), qPrintable(game.Account()));
+        QCOMPARE(ReadAll(dir + QStringLiteral("geminogame.ini")), ini);
+    } else {
+        QVERIFY2(game.Told.contains("box:Stream write error.\nresult dialog open after the save\n"), qPrintable(game.Account()));
+        // The choice made in the setup dialog before the game reached the file at "Ende".
+        const TIniFile saved(dir + QStringLiteral("geminogame.ini"));
+        QCOMPARE(saved.ReadInteger(QStringLiteral("SETUP"), QStringLiteral("PicSet"), -1), 2);
+        QCOMPARE(saved.ReadString(QStringLiteral("STATE"), QStringLiteral("Player"), QString()), QStringLiteral("Eva"));
+    }
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), (QStringList{"geminogame.ini", "statistic.dat"}));
+}
+
+// Another process holds a write lock on the results (lockf, fcntl) and keeps it: "Statistik"
+// waits about 2 s with the window's events running, then says the file cannot be opened; a
+// SIGTERM during the wait ends the game as "Ende" does.
+void TestFaults::foreignLockWaitedForBriefly_data()
+{
+    QTest::addColumn<bool>("terminate");
+    QTest::newRow("the wait ends in the error box") << false;
+    QTest::newRow("SIGTERM during the wait") << true;
+}
+
+void TestFaults::foreignLockWaitedForBriefly()
+{
+    QFETCH(bool, terminate);
+    QTemporaryDir home;
+    const QString dir = home.path() + QStringLiteral("/Gemino Game/");
+    const QString results = dir + QStringLiteral("statistic.dat");
+    WriteAll(dir + QStringLiteral("geminogame.ini"), SessionIni);
+    WriteAll(results, Bytes(Record(QStringLiteral("Anna"), QStringLiteral("01.02.2024"), QStringLiteral("01:00"),
+                                   QStringLiteral("Fotos"))));
+    TForeignLock lock(results);
+    QVERIFY(lock.Held());
+    TGameChild game;
+    QVERIFY2(game.Start({}, terminate ? QStringLiteral("statistik") : QStringLiteral("statistik"), home.path()),
+             qPrintable(game.Account()));
+    if (terminate) {
+        QVERIFY(QTest::qWaitFor([&] { return HasOpen(game.Process.processId(), results); }, 5000));
+        game.Signal(SIGTERM);
+        QVERIFY2(game.EndedNormally(10000), qPrintable(game.Account())); // the lock is still held
+        QCOMPARE(ReadAll(dir + QStringLiteral("geminogame.ini")), SavedByEnde(SessionIni));
+        return;
+    }
+    QVERIFY2(game.WaitFor("box:Unable to open file \"" + QFile::encodeName(results) + "\".", 10000), qPrintable(game.Account()));
+    QVERIFY2(game.WaitFor("list rows:0", 5000), qPrintable(game.Account()));
+    QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
+    QVERIFY(lock.Held());
+}
+
+// Two games at once: B deletes all results while A's save waits for the lock another process
+// holds. A's record must land in the file at the name once the lock is free, not in the deleted one.
+void TestFaults::resultOfAWaitingSaveLandsInTheFileAtItsName()
+{
+    QTemporaryDir home;
+    const QString results = home.filePath(QStringLiteral("statistic.dat"));
+    const QByteArray old = Bytes(Record(QStringLiteral("Alt"), QStringLiteral("01.02.2024"), QStringLiteral("09:09"),
+                                        QStringLiteral("Fotos")));
+    WriteAll(results, old);
+    TForeignLock lock(results);
+    QVERIFY(lock.Held());
+    QProcess saving, deleting;
+    saving.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--append-result"), results});
+    QVERIFY(saving.waitForStarted());
+    QVERIFY2(QTest::qWaitFor([&] { return HasOpen(saving.processId(), results); }, 5000), "A never opened the file");
+    deleting.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--delete-results"), results});
+    QVERIFY(deleting.waitForFinished(10000));
+    QCOMPARE(deleting.readAllStandardOutput(), QByteArray("deleted\n"));
+    QVERIFY(!QFile::exists(results));
+    lock.Release();
+    QVERIFY(saving.waitForFinished(10000));
+    QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved\n"));
+    QCOMPARE(ReadAll(results), Bytes(Record(QStringLiteral("Neu"), QStringLiteral("02.03.2024"), QStringLiteral("01:02"),
+                                            QStringLiteral("Formen"))));
+}
+
+namespace {
+const auto ReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+    | QFile::ReadOther | QFile::ExeOther;
+const auto WritableByAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+    | QFile::ReadOther | QFile::WriteOther;
+
+// Settings of about 4 KB that a save makes longer than a page (4063 -> 4101 bytes).
+QByteArray PageFilling(const QByteArray &player)
+{
+    QByteArray ini = "[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=" + player + "\r\n\r\n[Notes]\r\n";
+    while (ini.size() < 4063 - 70)
+        ini += "Note=" + QByteArray(60, 'n') + "\r\n";
+    ini += "Last=" + QByteArray(4063 - ini.size() - 7, 'z') + "\r\n";
+    return ini;
+}
+} // namespace
+
+// A read-only configuration folder (555) holding a writable settings file, on a full tmpfs: the
+// in-place rewrite reserves the new size first, fails there, and leaves the old file byte for byte.
+void TestFaults::inPlaceRewriteOnAFullDiskKeepsTheOldFile()
+{
+    TGameFixture f;
+    TSmallTmpfs disk(f.ConfigHome.path(), 16);
+    if (!disk.Mounted())
+        QSKIP("a tmpfs can only be mounted as root");
+    // Forty notes without "=", which the rewrite gives one: the new file needs a second page.
+    QByteArray old = PageFilling("Anna");
+    for (int i = 0, at = 0; i < 40; ++i) {
+        at = old.indexOf("Note=", at) + 4;
+        old[at] = ' ';
+    }
+    QCOMPARE(old.size(), 4063);
+    f.WriteIni(old);
+    QVERIFY(QFile::setPermissions(f.IniPath(), WritableByAll));
+    QVERIFY(QFile::setPermissions(f.ConfigDir(), ReadOnlyFolder));
+    QVERIFY(disk.FillUp(0));
+    {
+        TUnprivileged unprivileged;
+        if (!unprivileged.Active())
+            QSKIP("cannot leave root here, so directory permissions cannot be tested");
+        f.Create();
+        TBoxSeen box;
+        f.Window.reset();
+        QVERIFY(box.Answered());
+        QVERIFY2(box.Text().startsWith(QStringLiteral("Stream write error.\n\n")), qPrintable(box.Text()));
+    }
+    QCOMPARE(ReadAll(f.IniPath()), old);
+    QCOMPARE(f.ConfigFiles(), QStringList{QStringLiteral("geminogame.ini")});
+}
+
+// The same folder and a 1 MB settings file, rewritten in place over and over by a process that is
+// killed at random moments: never an empty file, never one shorter than a save. A kill within the
+// write can still leave the new start before the old rest; how often is told.
+void TestFaults::inPlaceRewriteKilledNeverLeavesAnEmptyFile()
+{
+    if (geteuid() != 0)
+        QSKIP("the saving process runs as nobody, which only root can arrange");
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), ReadOnlyFolder | QFile::WriteOwner));
+    const QString path = dir.filePath(QStringLiteral("geminogame.ini"));
+    QByteArray big = "[SETUP]\r\nPicSet=1\r\nDeckPage=1\r\nSoundOn=1\r\n\r\n[STATE]\r\nPlayer=Initial\r\n\r\n[Notes]\r\n";
+    while (big.size() < 1000 * 1000)
+        big += "Note=" + QByteArray(1000, 'n') + "\r\n";
+    WriteAll(path, big);
+    QVERIFY(QFile::setPermissions(path, WritableByAll));
+    QVERIFY(QFile::setPermissions(dir.path(), ReadOnlyFolder));
+    TIniFile a(path), b(path);
+    WriteSettings(a, SavedA);
+    WriteSettings(b, SavedB);
+    const QByteArray afterA = a.Serialized(), afterB = b.Serialized();
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("kill delays from seed %u", seed);
+    QRandomGenerator random(seed);
+    int mixed = 0;
+    for (int round = 0; round < 16; ++round) {
+        WriteAll(path, big); // each round starts from the same file, whatever the last kill left
+        QProcess saver;
+        TChildSetup setup;
+        setup.AsNobody = true;
+        ApplyChildSetup(saver, setup);
+        saver.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SaveLoopArg), path});
+        QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
+        QVERIFY2(saver.waitForReadyRead(60000), qPrintable(saver.readAllStandardError()));
+        QThread::usleep(random.bounded(50000));
+        saver.kill();
+        QVERIFY(saver.waitForFinished(60000));
+        QVERIFY2(saver.readAllStandardError().isEmpty(), "the saving process failed by itself");
+        const QByteArray left = ReadAll(path);
+        const qsizetype shortest = std::min(afterA.size(), afterB.size());
+        QVERIFY2(left.size() >= shortest && left.size() <= std::max(afterA.size(), afterB.size()),
+                 qPrintable(QStringLiteral("round %1 left %2 bytes").arg(round).arg(left.size())));
+        QVERIFY(left.startsWith("[SETUP]\r\nPicSet="));
+        mixed += left != afterA && left != afterB;
+    }
+    qInfo("%d of 16 kills left a file that is neither save whole", mixed);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
+}
+
+// A settings file of 1,000,000 bytes with LF line ends: its normalised rewrite (CR LF) would be
+// over the 1 MiB that reading takes, so the save is refused with a message and the file kept;
+// the next start still reads it.
+void TestFaults::settingsNeverWrittenBeyondWhatIsRead()
+{
+    TGameFixture f;
+    QByteArray ini = "[SETUP]\nPicSet=2\nDeckPage=2\nSoundOn=0\n[STATE]\nPlayer=Anna\n[Notes]\n";
+    while (ini.size() < 1000 * 1000 - 10)
+        ini += "x=1234567\n";
+    ini += QByteArray(1000 * 1000 - ini.size() - 1, 'y') + '\n';
+    QCOMPARE(ini.size(), 1000 * 1000);
+    f.WriteIni(ini);
+    {
+        TBoxSeen none(TBoxSeen::NoBoxExpected);
+        f.Create();
+        none.Settle();
+        QVERIFY2(!none.Answered(), qPrintable(none.Text()));
+    }
+    QCOMPARE(f.Window->Settings().PicSet, 2);
+    TBoxSeen box;
+    f.Window.reset();
+    QVERIFY(box.Answered());
+    QVERIFY2(box.Text().startsWith(QStringLiteral("Die Einstellungen wurden nicht gespeichert: \"%1\" würde größer als 1 MiB.\n\n")
+                                       .arg(f.IniPath())),
+             qPrintable(box.Text()));
+    QCOMPARE(ReadAll(f.IniPath()), ini);
+    QCOMPARE(f.ConfigFiles(), QStringList{QStringLiteral("geminogame.ini")});
+    // The file the game keeps is one it reads.
+    QCOMPARE(TIniFile(f.IniPath()).ReadString(QStringLiteral("STATE"), QStringLiteral("Player"), QString()),
+             QStringLiteral("Anna"));
+}
+
+// A configuration folder of mode 000 hides the files without making them missing: the player is
+// told at start and in the list, as for a file that cannot be read.
+void TestFaults::unsearchableConfigFolderReported()
+{
+    TGameFixture f;
+    f.WriteIni("[SETUP]\r\nPicSet=2\r\n");
+    WriteAll(f.ConfigDir() + QStringLiteral("statistic.dat"), QByteArray(50, '\0'));
+    OpenForEveryone(f.ConfigHome.path());
+    QVERIFY(QFile::setPermissions(f.ConfigDir(), {}));
+    const auto reopen = qScopeGuard([&] { QFile::setPermissions(f.ConfigDir(), ReadOnlyFolder | QFile::WriteOwner); });
+    TUnprivileged unprivileged;
+    if (!unprivileged.Active())
+        QSKIP("cannot leave root here, so folder permissions cannot be tested");
+    TBoxSeen atStart;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(atStart.Answered());
+    QVERIFY2(atStart.Text().startsWith(QStringLiteral("Unable to open file \"%1\".\n\n").arg(f.IniPath())), qPrintable(atStart.Text()));
+    VerifyDefaultBoard(w);
+    TBoxSeen inList;
+    TForm_Statist list(nullptr, f.StatistPath());
+    QVERIFY(inList.Answered());
+    QVERIFY2(inList.Text().startsWith(QStringLiteral("Unable to open file \"%1statistic.dat\".\n\n").arg(f.ConfigDir())),
+             qPrintable(inList.Text()));
+    QCOMPARE(Rows(&list).size(), 0);
+    TBoxSeen atExit;
+    f.Window.reset();
+    QVERIFY(atExit.Answered());
+}
+
+// A temporary file of a save that was killed between writing and renaming it: the next save
+// removes it, and nothing else beside the settings.
+void TestFaults::strayTemporaryOfAKilledSaveRemoved()
+{
+    TGameFixture f;
+    f.WriteIni(SessionIni);
+    const QByteArray stray = "[SETUP]\r\nPicSet=1\r\n";
+    WriteAll(f.ConfigDir() + QStringLiteral("geminogame.ini.Xq3b9Z"), stray);
+    WriteAll(f.ConfigDir() + QStringLiteral("geminogame.ini.bak"), stray);
+    WriteAll(f.ConfigDir() + QStringLiteral("notes.ini.Xq3b9Z"), stray);
+    f.Create();
+    f.Window.reset();
+    QCOMPARE(ReadAll(f.IniPath()), SavedByEnde(SessionIni));
+    QCOMPARE(f.ConfigFiles(), (QStringList{"geminogame.ini", "geminogame.ini.bak", "notes.ini.Xq3b9Z"}));
+}
+
+// Standard error closed by a launcher, or a pipe whose reader is gone (`geminogame 2>&1 | true`),
+// with XDG_RUNTIME_DIR unset so that Qt warns at once: the game comes up, writes its warning
+// without harm and ends on SIGTERM as "Ende" does.
+void TestFaults::brokenStandardStreamsDoNotStopTheGame_data()
+{
+    QTest::addColumn<int>("standardError");
+    QTest::addColumn<bool>("inputClosed");
+    QTest::newRow("standard error closed") << int(TChildSetup::ErrorClosed) << false;
+    QTest::newRow("standard input and error closed") << int(TChildSetup::ErrorClosed) << true;
+    QTest::newRow("standard error a pipe without reader") << int(TChildSetup::ErrorPipeWithoutReader) << false;
+}
+
+void TestFaults::brokenStandardStreamsDoNotStopTheGame()
+{
+    QFETCH(int, standardError);
+    QFETCH(bool, inputClosed);
+    QTemporaryDir home;
+    const QString ini = home.path() + QStringLiteral("/Gemino Game/geminogame.ini");
+    WriteAll(ini, SessionIni);
+    TChildSetup setup;
+    setup.StandardError = decltype(setup.StandardError)(standardError);
+    setup.InputClosed = inputClosed;
+    setup.Env << "XDG_RUNTIME_DIR";
+    TGameChild game;
+    QVERIFY2(game.Start(setup, QStringLiteral("warn"), home.path()), qPrintable(game.Account()));
+    QVERIFY2(game.WaitFor("warned", 10000), qPrintable(game.Account()));
+    if (standardError == TChildSetup::ErrorClosed)
+        QCOMPARE(DescriptorTarget(game.Process.processId(), 2), QByteArray("/dev/null"));
+    if (inputClosed)
+        QCOMPARE(DescriptorTarget(game.Process.processId(), 0), QByteArray("/dev/null"));
+    game.Signal(SIGTERM);
+    QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
+    QCOMPARE(ReadAll(ini), SavedByEnde(SessionIni));
+}
+
+// Neither HOME nor XDG_CONFIG_HOME set: the settings go to ~/.config of the password database's
+// home (a folder of the test bound over root's home in a mount namespace of the game's own).
+void TestFaults::homeFromThePasswordDatabase()
+{
+    if (geteuid() != 0)
+        QSKIP("the home is replaced in a mount namespace, which only root can make");
+    QTemporaryDir home;
+    TChildSetup setup;
+    setup.Env << "HOME" << "XDG_CONFIG_HOME";
+    setup.HomeOverlay = QFile::encodeName(home.path());
+    TGameChild game;
+    QVERIFY2(game.Start(setup, QStringLiteral("ende"), QString()), qPrintable(game.Account()));
+    QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
+    QCOMPARE(ReadAll(home.path() + QStringLiteral("/.config/Gemino Game/geminogame.ini")),
+             QByteArray("[SETUP]\r\nPicSet=0\r\nDeckPage=1\r\nSoundOn=1\r\n\r\n[STATE]\r\nPlayer=\r\n"));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/.config/Gemino Game")));
+}
+
+// The configuration home on a file system whose syncs fail with EIO (FUSE): the new settings never
+// replace the old ones, and the player is told.
+void TestFaults::failedSyncKeepsTheOldSettings()
+{
+#ifndef GEMINO_FAILING_SYNC_FS
+    QSKIP("built without libfuse3, so no file system with failing syncs");
+#else
+    if (geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        QSKIP("mounting a FUSE file system needs root and /dev/fuse");
+    QTemporaryDir backing;
+    const QByteArray stored = "[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Anna\r\n";
+    WriteAll(backing.path() + QStringLiteral("/Gemino Game/geminogame.ini"), stored);
+    TGameFixture f;
+    QProcess fs;
+    fs.start(QStringLiteral(GEMINO_FAILING_SYNC_FS), {backing.path(), f.ConfigHome.path()});
+    QVERIFY2(fs.waitForStarted(), qPrintable(fs.errorString()));
+    const auto unmount = qScopeGuard([&] {
+        umount2(QFile::encodeName(f.ConfigHome.path()).constData(), MNT_DETACH);
+        fs.waitForFinished(5000);
+    });
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(f.IniPath()); }, 5000), qPrintable(fs.readAllStandardError()));
+    f.Create();
+    QCOMPARE(f.Window->Settings().PicSet, 2);
+    f.ChoosePicSet(3);
+    TBoxSeen box;
+    f.Window.reset();
+    QVERIFY(box.Answered());
+    QVERIFY2(box.Text().startsWith(QStringLiteral("Stream write error.\n\n")), qPrintable(box.Text()));
+    QCOMPARE(ReadAll(backing.path() + QStringLiteral("/Gemino Game/geminogame.ini")), stored);
+    QCOMPARE(QDir(backing.path() + QStringLiteral("/Gemino Game")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"geminogame.ini"});
+#endif
+}
+
+// Folder names in Latin-1 ("café" with the byte E9), which is not UTF-8: the configuration home
+// named by XDG_CONFIG_HOME is the one used, and the program's folder is found with its cues.
+void TestFaults::foldersWhoseNamesAreNotUtf8_data()
+{
+    QTest::addColumn<bool>("programThere");
+    QTest::newRow("configuration home") << false;
+    QTest::newRow("configuration home and program folder") << true;
+}
+
+void TestFaults::foldersWhoseNamesAreNotUtf8()
+{
+    QFETCH(bool, programThere);
+    QTemporaryDir top;
+    const QByteArray latin1 = QFile::encodeName(top.path()) + "/caf\xE9";
+    QVERIFY(::mkdir(latin1.constData(), 0755) == 0);
+    QVERIFY(::mkdir((latin1 + "/Gemino Game").constData(), 0755) == 0);
+    const QByteArray ini = latin1 + "/Gemino Game/geminogame.ini";
+    {
+        QFile file;
+        const int fd = ::open(ini.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(file.write(SessionIni), SessionIni.size());
+    }
+    QString program = QCoreApplication::applicationFilePath();
+    if (programThere) {
+        // The test program, its sound module and cues copied into the Latin-1 folder, started
+        // through a link whose name is UTF-8 (the game resolves links to its real folder).
+        const QString here = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        for (const char *name : {"tst_faults", "geminogame-sound.so", "down.wav", "set.wav", "final.wav"}) {
+            QFile from(here + QLatin1String(name));
+            QVERIFY(from.open(QIODevice::ReadOnly));
+            const int fd = ::open((latin1 + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
+            QFile to;
+            QVERIFY(fd >= 0 && to.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QCOMPARE(to.write(from.readAll()), from.size());
+        }
+        program = top.filePath(QStringLiteral("run"));
+        QVERIFY(::symlink((latin1 + "/tst_faults").constData(), QFile::encodeName(program).constData()) == 0);
+    }
+    TChildSetup setup;
+    setup.Env << "XDG_CONFIG_HOME=" + latin1;
+    TGameChild game;
+    QVERIFY2(game.Start(setup, QStringLiteral("where"), QString(), program), qPrintable(game.Account()));
+    if (programThere)
+        QVERIFY2(game.Told.contains("cues found\n"), qPrintable(game.Account()));
+    game.Signal(SIGTERM);
+    QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
+    QFile saved;
+    const int fd = ::open(ini.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0 && saved.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(saved.readAll(), SavedByEnde(SessionIni));
+    // Nothing made under a name with U+FFFD in place of the byte.
+    QStringList made;
+    DIR *listing = opendir(QFile::encodeName(top.path()).constData());
+    QVERIFY(listing);
+    while (const dirent *entry = readdir(listing))
+        made << QString::fromLatin1(entry->d_name);
+    closedir(listing);
+    made.sort();
+    QCOMPARE(made, programThere ? QStringList({".", "..", "caf\u00e9", "run"}) : QStringList({".", "..", "caf\u00e9"}));
+}
+
+// A statistics file far beyond what a player can gather, under an address-space limit (prlimit
+// --as): refused with a message before anything is read, the list opens empty, the file stays.
+// A million records, the most that is listed, opens in the same limit.
+void TestFaults::hugeStatisticsUnderAnAddressSpaceLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("1 GiB sparse, 3 GiB of address space") << (qint64(1) << 30) << true;
+    QTest::newRow("10,000,001 records") << qint64(10000001) * 50 << true;
+    QTest::newRow("1,000,000 records, the most that is listed") << MaxStatistRecords * 50 << false;
+}
+
+void TestFaults::hugeStatisticsUnderAnAddressSpaceLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, refused);
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves terabytes of address space, so no address-space limit can apply");
+#endif
+    QTemporaryDir home;
+    const QString results = home.path() + QStringLiteral("/Gemino Game/statistic.dat");
+    WriteAll(results, {});
+    QVERIFY(QFile::resize(results, size));
+    const QDateTime modified = QFileInfo(results).lastModified();
+    TChildSetup setup;
+    setup.AddressSpaceLimit = rlim_t(3) << 30;
+    TGameChild game;
+    QVERIFY2(game.Start(setup, QStringLiteral("statistik"), home.path()), qPrintable(game.Account()));
+    QVERIFY2(game.EndedNormally(60000), qPrintable(game.Account()));
+    if (refused) {
+        QVERIFY2(game.Told.contains(("box:Die Statistik \"" + results + "\" ist zu groß: Mehr als 1.000.000 Spielstände "
+                                     "werden nicht angezeigt, die Datei bleibt unverändert.\nlist rows:0\n").toUtf8()),
+                 qPrintable(game.Account()));
+    } else {
+        QVERIFY2(game.Told.contains("list rows:1000000\n") && !game.Told.contains("box:"), qPrintable(game.Account()));
+        // The rows' memory goes back to the system when the list closes (over 300 MB for these).
+        const auto told = [&](const QByteArray &what) {
+            const qsizetype at = game.Told.indexOf(what + ':');
+            return at < 0 ? -1 : game.Told.mid(at + what.size() + 1).split('\n').value(0).toLongLong();
+        };
+        const qint64 with = told("memory with the list"), after = told("memory after the list");
+        qInfo("memory with the list %lld KiB, after it %lld KiB", with, after);
+        QVERIFY2(with > 0 && after > 0 && with - after > 200 * 1024, qPrintable(game.Account()));
+    }
+    QCOMPARE(QFileInfo(results).size(), size);
+    QCOMPARE(QFileInfo(results).lastModified(), modified);
+}
+
 int main(int argc, char **argv)
 {
     // The child process of settingsSaveKilledLeavesOldOrNewFile: no test run, only the save loop.
     if (argc == 3 && std::strcmp(argv[1], SaveLoopArg) == 0)
         return RunSaveLoop(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--append-result") == 0)
+        return AppendResultChild(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--delete-results") == 0)
+        return DeleteStatistFile(QString::fromLocal8Bit(argv[2])).value_or(false) && std::puts("deleted") >= 0 ? 0 : 1;
     if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
-        return RunGameChild(argc, argv, argc == 3 && std::strcmp(argv[2], "setup") == 0);
+        return RunGameChild(argc, argv, ChildPlay(argc >= 3 ? argv[2] : nullptr));
     TApplication app(argc, argv);
     TestFaults test;
     return QTest::qExec(&test, argc, argv);

@@ -425,12 +425,10 @@ private slots:
             QCOMPARE(ReadAll(FDir.filePath(QStringLiteral("blocker"))), before);
         else if (fault == TAppendFault::FileNameIsADirectory)
             QVERIFY(QFileInfo(FFile).isDir());
-        else if (fault == TAppendFault::DiskFullMidRecord)
-            QCOMPARE(ReadAll(FFile), before + Bytes(StatistData).first(20)); // a partial record at most
         else
             QCOMPARE(ReadAll(FFile), before);
         if (fault == TAppendFault::DiskFullMidRecord) {
-            // Once there is room again the next save replaces the partial record.
+            // Cut back to the whole records; once there is room again the next save appends.
             AppendStatistRec(FFile, StatistData);
             QCOMPARE(ReadAll(FFile), before + Bytes(StatistData));
         }

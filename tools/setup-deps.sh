@@ -20,6 +20,8 @@ PACKAGES="$PACKAGES weston qt6-wayland openbox fonts-liberation2"
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts"
 # The dialogs read through AT-SPI, as a screen reader reads them (tools/check-atspi.sh).
 PACKAGES="$PACKAGES dbus-daemon at-spi2-core python3-pyatspi"
+# The fault tests' file system whose syncs fail (FUSE).
+PACKAGES="$PACKAGES fuse3 libfuse3-dev"
 # Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev llvm-14"
 fi

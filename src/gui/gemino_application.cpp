@@ -12,8 +12,37 @@
 #include <QToolTip>
 #include <QTranslator>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+// Done before anything of Qt runs. Standard input, output and error that a launcher closed are
+// opened on /dev/null, so that no file or connection the game opens later takes their numbers and
+// receives what is written to standard error. A write beyond a file size limit (SIGXFSZ) or into a
+// pipe nobody reads (SIGPIPE, standard error of a closed terminal or launcher) fails with an error
+// that the game reports or drops, instead of ending the game without a word.
+int &PrepareProcess(int &argc)
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    return argc;
+}
+} // namespace
+
 TApplication::TApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(PrepareProcess(argc), argv)
 {
     SetupApplication(*this);
 }

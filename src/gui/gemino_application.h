@@ -11,6 +11,7 @@ class TApplication : public QApplication
 {
     Q_OBJECT
 public:
+    // Before Qt starts: closed standard descriptors opened on /dev/null, SIGXFSZ and SIGPIPE ignored.
     TApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;

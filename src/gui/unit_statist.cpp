@@ -26,6 +26,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -301,7 +302,13 @@ TForm_Statist::TForm_Statist(QWidget *owner, const QString &statistFile)
     SetDialogFrame(this);
 }
 
-TForm_Statist::~TForm_Statist() = default;
+TForm_Statist::~TForm_Statist()
+{
+    // A long list's rows are a million small blocks at most, which the allocator would keep for
+    // later use: they go back to the system with the list.
+    ui->ListView_Statist->clear();
+    malloc_trim(0);
+}
 
 void TForm_Statist::FormCreate()
 {

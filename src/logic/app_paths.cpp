@@ -2,34 +2,97 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QHash>
+#include <QMutex>
 
-static QString WithDelimiter(const QString &dir)
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString WithDelimiter(const QString &dir)
 {
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
+bool IsAbsolute(const QByteArray &path) { return path.startsWith('/'); }
+
+// Creates a folder and its missing parents by the bytes of its name, private to the player as
+// the XDG rules ask for the configuration home.
+void MakeFolders(const QByteArray &path)
+{
+    for (qsizetype slash = path.indexOf('/', 1); slash != -1; slash = path.indexOf('/', slash + 1))
+        ::mkdir(path.first(slash).constData(), 0700);
+    ::mkdir(path.constData(), 0700);
+}
+
+// A folder name as the game's file functions can use it. Qt turns file names into text as UTF-8
+// and cannot give back a byte that is not UTF-8 (Latin-1 "é"): such a folder is opened once by its
+// bytes and reached through that descriptor, /proc/self/fd/N, for the rest of the run.
+QString UsableFolder(const QByteArray &path)
+{
+    if (path.isValidUtf8())
+        return QFile::decodeName(path);
+    static QMutex lock;
+    static QHash<QByteArray, QString> opened;
+    const QMutexLocker locked(&lock);
+    if (const auto known = opened.constFind(path); known != opened.constEnd())
+        return *known;
+    const int fd = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return QFile::decodeName(path);
+    const QString usable = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    opened.insert(path, usable);
+    return usable;
+}
+
+// The player's home: $HOME when it names a folder, else the password database's entry, as the XDG
+// rules fall back to. Empty when neither knows one.
+QByteArray HomeFolder()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (IsAbsolute(home))
+        return home;
+    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
+        return QByteArray(entry->pw_dir);
+    return {};
+}
+
+} // namespace
+
 QString ExecutableDir()
 {
     // /proc/self/exe names the real file even when the game was started through a link.
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    const QString dir = exe.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(exe).absolutePath();
-    return WithDelimiter(dir);
+    char exe[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe);
+    if (length <= 0 || length == ssize_t(sizeof exe))
+        return WithDelimiter(QCoreApplication::applicationDirPath());
+    const QByteArray path(exe, length);
+    return WithDelimiter(UsableFolder(path.first(std::max<qsizetype>(path.lastIndexOf('/'), 1))));
 }
 
 QString GetAppConfigDir()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     // Only an absolute $XDG_CONFIG_HOME counts; a relative one would follow the working directory.
-    if (!base.isEmpty() && QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    if (base.isEmpty())
-        return ExecutableDir();
+    QByteArray base = qgetenv("XDG_CONFIG_HOME");
+    if (!IsAbsolute(base)) {
+        const QByteArray home = HomeFolder();
+        if (home.isEmpty())
+            return ExecutableDir();
+        base = home + "/.config";
+    }
+    if (!base.isValidUtf8())
+        MakeFolders(base); // reached through a descriptor, so it must be there
     QString title = QCoreApplication::applicationName();
     if (title.isEmpty())
         title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return WithDelimiter(base) + title + QLatin1Char('/');
+    return WithDelimiter(UsableFolder(base)) + title + QLatin1Char('/');
 }
 
 TAppPaths TAppPaths::ForThisRun()

@@ -1,12 +1,15 @@
 // Where the game's files live: the executable's real directory and the per-user
-// configuration directory ($XDG_CONFIG_HOME when absolute, else ~/.config, then "Gemino Game/").
+// configuration directory ($XDG_CONFIG_HOME when absolute, else ~/.config, then "Gemino Game/";
+// the home from $HOME, else from the password database). Names are taken as the bytes the
+// system gives; a folder whose name is not UTF-8 is reached as /proc/self/fd/N.
 #pragma once
 
 #include <QString>
 
 // The directory of the running executable (links resolved), with a trailing '/'.
 QString ExecutableDir();
-// The per-user configuration directory of the application, with a trailing '/'. Creates nothing.
+// The per-user configuration directory of the application, with a trailing '/'. Creates nothing,
+// except a configuration home whose name is not UTF-8 and that does not exist yet.
 QString GetAppConfigDir();
 
 // The places of one run: where the cue files lie and the full paths of the two files. Formed

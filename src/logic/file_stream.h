@@ -14,6 +14,11 @@ class QSaveFile;
 // Creates a directory with every missing parent; raises "Could not create directory".
 void ForceDirectories(const QString &dir);
 
+// Whether anything stands at the name (links followed; a dangling link or a loop is nothing).
+// Raises "Unable to open file" when the name cannot be looked up at all: a folder on the way that
+// may not be searched (mode 000) hides the file but does not make it missing.
+bool FileExists(const QString &fileName);
+
 class TFileStream
 {
 public:
@@ -44,20 +49,33 @@ public:
     void LockExclusive();
     // Locks the whole file against writers for the stream's lifetime (advisory); readers share it.
     void LockShared();
+    // Both wait at most LockWaitMs for a lock another process holds, with the window's events
+    // (paint, timers, the session's end) handled meanwhile but no input taken, then raise "Unable
+    // to open file". A session that ends meanwhile ends the wait with the same error at once.
+    static constexpr int LockWaitMs = 2000;
+
+    // Whether the open file is still the one at its name (not deleted or replaced meanwhile).
+    bool IsAtPath() const;
+    // Cuts the file back to size (a failed append's partial record); false when that fails.
+    bool Truncate(qint64 size);
 
 private:
     void Lock(short type);
     // Opens without blocking and keeps the descriptor only when it is a regular file.
     bool OpenRegular(int flags, QIODevice::OpenMode mode);
 
+    QString FFileName;
     QFile FFile;
     bool FLocked = false;
 };
 
-// Writes a whole file at once: a temporary file in the same directory, renamed over the old
-// one on success, so the old file stays whole whatever goes wrong. Creates the directory. A
-// symbolic link is kept and its target replaced. Where no temporary file can be made beside it
-// (a read-only directory holding a writable file), the file is rewritten in place instead.
-// Raises "Unable to create file" when the name is taken by anything but a regular file or the
-// file cannot be made, "Stream write error" when any write fails.
+// Writes a whole file at once: a temporary file in the same directory, written, synced to disk and
+// renamed over the old one, so the old file stays whole whatever goes wrong. Creates the directory.
+// A symbolic link is kept and its target replaced. Temporary files of this name that a killed run
+// left beside it are removed first. Where no temporary file can be made beside it (a read-only
+// directory holding a writable file), the file is rewritten in place instead: the new size is
+// reserved on disk first, then the content written and synced, then the old tail cut; when the
+// reservation or a write fails the old content is put back. Raises "Unable to create file" when
+// the name is taken by anything but a regular file or the file cannot be made, "Stream write
+// error" when any write or the sync fails.
 void SaveWholeFile(const QString &fileName, const QByteArray &content);

@@ -103,7 +103,7 @@ void AppendLine(QByteArray &out, QByteArrayView line)
 TIniFile::TIniFile(const QString &fileName)
     : FFileName(fileName)
 {
-    if (!QFileInfo::exists(fileName))
+    if (!FileExists(fileName))
         return;
     TFileStream stream(fileName, TFileStream::fmOpenRead);
     if (stream.Size() > MaxIniFileSize)
@@ -250,5 +250,11 @@ QByteArray TIniFile::Serialized() const
 
 void TIniFile::UpdateFile()
 {
-    SaveWholeFile(FFileName, Serialized());
+    // The rewrite can be longer than what was read (CR LF for LF, "=" before a line without one):
+    // a file the next start would refuse is never written.
+    const QByteArray text = Serialized();
+    if (text.size() > MaxIniFileSize)
+        throw EGeminoError(QStringLiteral("Die Einstellungen wurden nicht gespeichert: \"%1\" würde größer als 1 MiB")
+                               .arg(FFileName));
+    SaveWholeFile(FFileName, text);
 }

@@ -31,7 +31,8 @@ public:
 
     // The normalised file text exactly as UpdateFile writes it.
     QByteArray Serialized() const;
-    // Saves Serialized() atomically, creating the directory with any missing parent.
+    // Saves Serialized() atomically, creating the directory with any missing parent. A text over
+    // the 1 MiB that reading takes is not written: the save raises a message saying so.
     void UpdateFile();
 
 private:

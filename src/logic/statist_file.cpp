@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 #include <cstring>
 
@@ -15,27 +16,47 @@ constexpr qint64 RecSize = sizeof(TStatistRec);
 // Records read per call: a long list costs a few dozen reads, not one per record.
 constexpr qint64 BlockRecs = 4096;
 
+// The file is deleted or replaced at most this often while an append waits for its lock.
+constexpr int AppendAttempts = 3;
+
 // A directory of that name counts as no file, as it does for the platform's existence check.
 bool StatistFileExists(const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    return info.exists() && !info.isDir();
+    return FileExists(fileName) && !QFileInfo(fileName).isDir();
 }
 
 } // namespace
 
 void AppendStatistRec(const QString &fileName, const TStatistRec &rec)
 {
-    const bool existed = StatistFileExists(fileName);
-    if (!existed)
-        ForceDirectories(QFileInfo(fileName).absolutePath());
-    TFileStream stream(fileName, existed ? TFileStream::fmOpenReadWrite : TFileStream::fmOpenOrCreate);
-    stream.LockExclusive();
-    const qint64 size = stream.Size();
-    // Writing from the last record boundary replaces a partial record instead of leaving every later
-    // record out of step; the new record is longer than any torn tail, so nothing of it remains.
-    stream.Seek(size - size % RecSize);
-    stream.WriteBuffer(reinterpret_cast<const char *>(&rec), RecSize);
+    for (int attempt = 1;; ++attempt) {
+        const bool existed = StatistFileExists(fileName);
+        if (!existed)
+            ForceDirectories(QFileInfo(fileName).absolutePath());
+        TFileStream stream(fileName, existed ? TFileStream::fmOpenReadWrite : TFileStream::fmOpenOrCreate);
+        stream.LockExclusive();
+        // Another game may have deleted the results while this one waited for the lock: the record
+        // goes into the file that is at the name now, not into the one that was unlinked.
+        if (!stream.IsAtPath()) {
+            if (attempt < AppendAttempts)
+                continue;
+            throw EGeminoError(FileErrors::UnableToOpen(fileName));
+        }
+        const qint64 size = stream.Size();
+        // Writing from the last record boundary replaces a partial record instead of leaving every
+        // later record out of step; the new record is longer than any torn tail, so nothing of it
+        // remains.
+        stream.Seek(size - size % RecSize);
+        try {
+            stream.WriteBuffer(reinterpret_cast<const char *>(&rec), RecSize);
+        } catch (const EGeminoError &) {
+            // A full disk or a file size limit took part of the record: the file is cut back to what
+            // it held, so no partial record of this save is left.
+            stream.Truncate(size);
+            throw;
+        }
+        return;
+    }
 }
 
 void ReadStatistFile(const QString &fileName, TStatistRec &target,
@@ -44,8 +65,12 @@ void ReadStatistFile(const QString &fileName, TStatistRec &target,
     if (!StatistFileExists(fileName))
         return;
     TFileStream stream(fileName, TFileStream::fmOpenRead);
-    stream.LockShared();
     const qint64 size = stream.Size();
+    if (size > MaxStatistRecords * RecSize)
+        throw EGeminoError(QStringLiteral("Die Statistik \"%1\" ist zu groß: Mehr als %2 Spielstände werden nicht angezeigt, "
+                                          "die Datei bleibt unverändert")
+                               .arg(fileName, QLocale(QLocale::German).toString(MaxStatistRecords)));
+    stream.LockShared();
     QByteArray block;
     for (qint64 pos = 0; pos < size;) {
         const qint64 want = std::min(size - pos, BlockRecs * RecSize);

@@ -13,14 +13,21 @@
 // directory is created with parents ("Could not create directory") and the file created ("Unable to
 // create file"). A torn tail (size not a multiple of 50, left by a failed write) is overwritten, so
 // the new record starts on a record boundary. The 50 bytes go in one write under an exclusive lock,
-// so games saving at the same moment never interleave; "Stream write error" when the write fails.
+// so games saving at the same moment never interleave; "Stream write error" when the write fails, and
+// then the file is cut back to its size before. A lock held elsewhere for more than 2 s raises "Unable
+// to open file"; a file deleted or replaced while waiting for the lock is opened again at the name.
 void AppendStatistRec(const QString &fileName, const TStatistRec &rec);
 
 // Reads every whole record in file order, opening the file for reading only (a read-only file is
 // listed). Each record's 50 bytes are copied into target
 // and onRow(target) is called. A missing file gives no rows. Fewer than 50 bytes left at a record's
 // start raise "Stream read error" after the rows before it were delivered; "Unable to open file"
-// when the file cannot be opened.
+// when the file cannot be opened or another process holds a write lock on it for more than 2 s.
+// The most results the list shows: at about 330 bytes a row in the list, a file of this many
+// records (50 MB) takes some 330 MB to show. A larger file is refused whole, before anything of it
+// is read, with a message saying so.
+constexpr qint64 MaxStatistRecords = 1000000;
+
 void ReadStatistFile(const QString &fileName, TStatistRec &target,
                      const std::function<void(const TStatistRec &)> &onRow);
 
