@@ -98,6 +98,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>
 Versuchen Sie alle Bildpaare in kürzester Zeit zu finden.
 
@@ -107,11 +111,8 @@ Tipp: Halten Sie die Maustaste beim zweiten Bild etwas länger gedrückt, um sic
 
 In den Einstellungen können verschiedene Motive Sets gewählt und die Soundausgabe deaktiviert werden.
 
-Mit der Tastatur: Die Pfeiltasten wählen ein Feld, die Leertaste deckt es auf wie die Maustaste. Strg+N beginnt ein neues Spiel.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
+Tasten: Pfeile wählen ein Feld, Leertaste/Eingabe deckt es auf wie die Maustaste, Tab wechselt zwischen Spielfeld und Knöpfen.
+Strg+N&#xa0;Neu; Strg+,&#xa0;Setup; Strg+H&#xa0;Statistik; Strg+I&#xa0;Info; F1&#xa0;Hilfe; Strg+Q&#xa0;Ende.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -126,10 +127,6 @@ Mit der Tastatur: Die Pfeiltasten wählen ein Feld, die Leertaste deckt es auf w
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Gemino Game</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Freeware</source>
         <translation type="unfinished"></translation>
     </message>
@@ -139,6 +136,10 @@ Mit der Tastatur: Die Pfeiltasten wählen ein Feld, die Leertaste deckt es auf w
     </message>
     <message>
         <source>Version 1.2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Öffnet die Webseite im Browser</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -196,6 +197,10 @@ Mit der Tastatur: Die Pfeiltasten wählen ein Feld, die Leertaste deckt es auf w
         <source>Verlauf</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Vorschau der Motive</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TForm_Statist</name>
@@ -227,15 +232,39 @@ Mit der Tastatur: Die Pfeiltasten wählen ein Feld, die Leertaste deckt es auf w
         <source>OK</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Ergebnisliste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bestzeit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Noch keine Ergebnisse gespeichert.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hinweis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alle Spielstände werden gelöscht!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Statistik konnte nicht gelöscht werden!</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TForm_StatistDLG</name>
     <message>
         <source>Statistik</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Deine Zeit: 00:00</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
