@@ -102,7 +102,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so shlibdeps cannot see them: the Wayland platform plugin (the X11 one
 # comes with libqt6gui6, which the executable links), the fonts the windows ask for and the
 # URL opener, and libcanberra's driver for the desktop's sound server (PulseAudio, or PipeWire's
-# Pulse server), without which the cues are silent. No Depends of our own.
+# Pulse server), without which the cues are silent. One Depends of our own: Qt's German
+# catalogue, which the game loads at start so that Qt's buttons, context menus and key names
+# speak German.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, qt6-wayland, xdg-utils, libcanberra-pulse")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -209,7 +209,7 @@ int RunGameChild(int &argc, char **argv, TChildPlay play)
             Tell("warned");
             return;
         case TChildPlay::Where:
-            Tell(QFile::exists(AppPath + QStringLiteral("down.wav")) ? "cues found" : "cues missing");
+            Tell(QFile::exists(window->Paths().AppPath + QStringLiteral("down.wav")) ? "cues found" : "cues missing");
             Tell("ready");
             return;
         case TChildPlay::Wait:
@@ -274,7 +274,7 @@ QByteArray SizableSettings()
 // A normal board dealt with the default settings: every card shows its back.
 void VerifyDefaultBoard(TForm_Gemino *w)
 {
-    QCOMPARE((TSettings{PicSet, DeckPage, SoundOn, LastPlayerName}), TSettings());
+    QCOMPARE(w->Settings(), TSettings());
     for (int I = 1; I <= MemCount; ++I)
         QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
 }
@@ -386,10 +386,6 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ResetGlobals();
-    }
     void cleanup()
     {
         QVERIFY(!QApplication::activeModalWidget());
@@ -576,9 +572,8 @@ void TestFaults::diskFullAtExitKeepsPreviousSettings()
         QSKIP("a tmpfs can only be mounted as root; tst_inifile fills the disk with a file size limit");
     f.WriteIni(previous);
     f.Create();
-    // Changes of this run that the full disk will cost.
-    PicSet = 3;
-    LastPlayerName = QStringLiteral("Bernd");
+    // A change of this run that the full disk will cost.
+    f.ChoosePicSet(3);
     QVERIFY(disk.FillUp(pagesLeft));
     TBoxSeen box;
     f.Window.reset();
@@ -656,8 +651,6 @@ void TestFaults::unusableSettingsFileStartsAFullGameAndIsKept()
     QVERIFY(atStart.Answered());
     QVERIFY2(atStart.Text().startsWith(unableToOpen), qPrintable(atStart.Text()));
     VerifyDefaultBoard(w);
-    QCOMPARE(IniFileName, f.IniPath());
-    QCOMPARE(StatistFile, f.ConfigDir() + QStringLiteral("statistic.dat"));
     QTest::mouseClick(Child<QToolButton>(w, "TB_New"), Qt::LeftButton);
     for (int I = 1; I <= MemCount; ++I)
         QVERIFY(w->Board().MemRec[I].Number >= 1 && w->Board().MemRec[I].Number <= 10);
@@ -681,7 +674,7 @@ void TestFaults::unusableSettingsFileStartsAFullGameAndIsKept()
 void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
 {
     TGameFixture f;
-    f.WriteIni("[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Annabella Maria\r\n");
+    f.WriteIni("[SETUP]\r\nPicSet = 2\r\nDeckPage = 2\r\nSoundOn = 0\r\n\r\n\r\n[STATE]\r\nPlayer = Anna\r\n");
     QVERIFY(QFile::setPermissions(f.IniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                    | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     OpenForEveryone(f.ConfigHome.path());
@@ -692,8 +685,7 @@ void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
         if (!unprivileged.Active())
             QSKIP("cannot leave root here, so directory permissions cannot be tested");
         f.Create();
-        PicSet = 3;
-        LastPlayerName = QStringLiteral("Anna");
+        f.ChoosePicSet(3);
         TBoxSeen box(TBoxSeen::NoBoxExpected);
         f.Window.reset();
         box.Settle();
@@ -824,12 +816,12 @@ void TestFaults::damagedStatisticsListedWithoutHarm()
     QFETCH(QString, lastRow);
     QFETCH(bool, readError);
     QTemporaryDir dir;
-    StatistFile = dir.filePath(QStringLiteral("Gemino Game/statistic.dat"));
+    const QString StatistFile = dir.filePath(QStringLiteral("Gemino Game/statistic.dat"));
     WriteAll(StatistFile, content);
     const QDateTime modified = QFileInfo(StatistFile).lastModified();
 
     TBoxSeen box(readError ? TBoxSeen::BoxExpected : TBoxSeen::NoBoxExpected);
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     box.Settle();
     QCOMPARE(box.Answered(), readError);
     if (readError) {
@@ -870,10 +862,11 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
                         cues.filePath(QStringLiteral("down.wav"))));
     WriteAll(cues.filePath(QStringLiteral("set.wav")), content);
     TGameFixture f;
-    TForm_Gemino *w = f.Create();
+    TAppPaths paths = f.Paths();
+    paths.AppPath = cues.path() + QLatin1Char('/');
+    f.Window = std::make_unique<TForm_Gemino>(paths, std::make_unique<TRandomGenerator>(1234));
+    TForm_Gemino *w = f.Window.get();
     w->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&f.Cues, NewDesktopSoundBackEnd()));
-    SoundOn = true;
-    AppPath = cues.path() + QLatin1Char('/');
     const QRegularExpression note(QStringLiteral("set\\.wav.*stays silent"));
 
     QTest::ignoreMessage(QtWarningMsg, note);
@@ -1070,7 +1063,12 @@ void TestFaults::inPlaceRewriteOnAFullDiskKeepsTheOldFile()
     TSmallTmpfs disk(f.ConfigHome.path(), 16);
     if (!disk.Mounted())
         QSKIP("a tmpfs can only be mounted as root");
-    const QByteArray old = PageFilling("Anna");
+    // Forty notes without "=", which the rewrite gives one: the new file needs a second page.
+    QByteArray old = PageFilling("Anna");
+    for (int i = 0, at = 0; i < 40; ++i) {
+        at = old.indexOf("Note=", at) + 4;
+        old[at] = ' ';
+    }
     QCOMPARE(old.size(), 4063);
     f.WriteIni(old);
     QVERIFY(QFile::setPermissions(f.IniPath(), WritableByAll));
@@ -1081,7 +1079,6 @@ void TestFaults::inPlaceRewriteOnAFullDiskKeepsTheOldFile()
         if (!unprivileged.Active())
             QSKIP("cannot leave root here, so directory permissions cannot be tested");
         f.Create();
-        LastPlayerName = QString(40, QLatin1Char('B'));
         TBoxSeen box;
         f.Window.reset();
         QVERIFY(box.Answered());
@@ -1157,7 +1154,7 @@ void TestFaults::settingsNeverWrittenBeyondWhatIsRead()
         none.Settle();
         QVERIFY2(!none.Answered(), qPrintable(none.Text()));
     }
-    QCOMPARE(PicSet, 2);
+    QCOMPARE(f.Window->Settings().PicSet, 2);
     TBoxSeen box;
     f.Window.reset();
     QVERIFY(box.Answered());
@@ -1190,7 +1187,7 @@ void TestFaults::unsearchableConfigFolderReported()
     QVERIFY2(atStart.Text().startsWith(QStringLiteral("Unable to open file \"%1\".\n\n").arg(f.IniPath())), qPrintable(atStart.Text()));
     VerifyDefaultBoard(w);
     TBoxSeen inList;
-    TForm_Statist list(nullptr);
+    TForm_Statist list(nullptr, f.StatistPath());
     QVERIFY(inList.Answered());
     QVERIFY2(inList.Text().startsWith(QStringLiteral("Unable to open file \"%1statistic.dat\".\n\n").arg(f.ConfigDir())),
              qPrintable(inList.Text()));
@@ -1291,8 +1288,8 @@ void TestFaults::failedSyncKeepsTheOldSettings()
     });
     QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(f.IniPath()); }, 5000), qPrintable(fs.readAllStandardError()));
     f.Create();
-    QCOMPARE(PicSet, 2);
-    PicSet = 3;
+    QCOMPARE(f.Window->Settings().PicSet, 2);
+    f.ChoosePicSet(3);
     TBoxSeen box;
     f.Window.reset();
     QVERIFY(box.Answered());
@@ -1328,10 +1325,10 @@ void TestFaults::foldersWhoseNamesAreNotUtf8()
     }
     QString program = QCoreApplication::applicationFilePath();
     if (programThere) {
-        // The test program, its sound module and cues copied into the Latin-1 folder, started
-        // through a link whose name is UTF-8 (the game resolves links to its real folder).
+        // The test program and its cues copied into the Latin-1 folder, started through a link
+        // whose name is UTF-8 (the game resolves links to its real folder).
         const QString here = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        for (const char *name : {"tst_faults", "geminogame-sound.so", "down.wav", "set.wav", "final.wav"}) {
+        for (const char *name : {"tst_faults", "down.wav", "set.wav", "final.wav"}) {
             QFile from(here + QLatin1String(name));
             QVERIFY(from.open(QIODevice::ReadOnly));
             const int fd = ::open((latin1 + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
