@@ -8,7 +8,7 @@
 #include "gemino_application.h"
 #include "pulse_server.h"
 #include "unit_geminogame.h"
-#include "unit_var.h"
+#include "app_paths.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,11 +146,11 @@ int main(int argc, char **argv)
     TApplication app(argc, argv);
     TOnsetWatch watch(server);
 
-    auto game = std::make_unique<TForm_Gemino>();
+    // No settings file: the cues are on.
+    auto game = std::make_unique<TForm_Gemino>(TAppPaths::ForThisRun());
     game->show();
     if (!QTest::qWaitForWindowExposed(game.get()))
         return 1;
-    SoundOn = true;
     QTest::qWait(600);
     for (int i = 0; i < Presses; ++i) {
         const Clock::time_point start = Clock::now();

@@ -11,7 +11,7 @@
 #include "statist_rec.h"
 #include "unit_geminogame.h"
 #include "unit_statist.h"
-#include "unit_var.h"
+#include "app_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,8 +174,8 @@ void WriteResults(int count)
         StoreStatistText(rec, TStatistField::Motive, PicSetName(i % 4));
         bytes.append(reinterpret_cast<const char *>(&rec), sizeof rec);
     }
-    QDir().mkpath(QFileInfo(StatistFile).absolutePath());
-    QFile file(StatistFile);
+    QDir().mkpath(QFileInfo(Bench->Game->Paths().StatistFile).absolutePath());
+    QFile file(Bench->Game->Paths().StatistFile);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
 }
@@ -213,12 +213,12 @@ void OpenList(benchmark::State &state, Make make)
 
 void BM_List(benchmark::State &state)
 {
-    OpenList<TForm_Statist>(state, [] { return new TForm_Statist(Bench->Game.get()); });
+    OpenList<TForm_Statist>(state, [] { return new TForm_Statist(Bench->Game.get(), Bench->Game->Paths().StatistFile); });
 }
 
 void BM_List_Baseline(benchmark::State &state)
 {
-    OpenList<TBaselineList>(state, [] { return new TBaselineList(StatistFile, Bench->Baseline.get()); });
+    OpenList<TBaselineList>(state, [] { return new TBaselineList(Bench->Game->Paths().StatistFile, Bench->Baseline.get()); });
 }
 
 // Opens the list on the file (not timed), then times sorting it by a column up to the painted
@@ -267,14 +267,14 @@ void ClickColumn(QTreeWidget *list, int column)
 template <int Column>
 void BM_Sort(benchmark::State &state)
 {
-    SortList<TForm_Statist>(state, [] { return new TForm_Statist(Bench->Game.get()); },
+    SortList<TForm_Statist>(state, [] { return new TForm_Statist(Bench->Game.get(), Bench->Game->Paths().StatistFile); },
                             [](QTreeWidget *list) { ClickColumn(list, Column); });
 }
 
 template <int Column>
 void BM_Sort_Baseline(benchmark::State &state)
 {
-    SortList<TBaselineList>(state, [] { return new TBaselineList(StatistFile, Bench->Baseline.get()); },
+    SortList<TBaselineList>(state, [] { return new TBaselineList(Bench->Game->Paths().StatistFile, Bench->Baseline.get()); },
                             [](QTreeWidget *list) { list->sortItems(Column, Qt::AscendingOrder); });
 }
 
@@ -354,7 +354,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     const bool firstPressOnly = QCoreApplication::arguments().contains(QStringLiteral("--first-press"));
 
-    bench.Game = std::make_unique<TForm_Gemino>();
+    bench.Game = std::make_unique<TForm_Gemino>(TAppPaths::ForThisRun());
     bench.Game->show();
     bench.Baseline = std::make_unique<TBaselineWindow>();
     bench.Baseline->show();

@@ -37,7 +37,7 @@ TSettings SettingsFrom(const uint8_t *data, size_t size)
         s.SoundOn = data[size - 1] & 1;
     }
     const size_t nameLen = std::min<size_t>(size, 40);
-    s.Player = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(nameLen));
+    s.LastPlayerName = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(nameLen));
     return s;
 }
 
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.Fill(written.constData(), size_t(written.size()));
     const TIniFile reread(file.Path());
     TSettings expected = saved;
-    expected.Player = AsReadBack(saved.Player);
+    expected.LastPlayerName = AsReadBack(saved.LastPlayerName);
     FUZZ_CHECK(ReadSettings(reread) == expected);
     // Every line of the file ends in CR LF, and reading finds exactly the lines that were written
     // (the name is written unchanged, so blanks at its ends may differ from the reread text).

@@ -9,9 +9,12 @@
 #include "sound_thread.h"
 #include "test_support.h"
 #include "unit_geminogame.h"
-#include "unit_var.h"
 
+#include "modal_answer.h"
+
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,7 +51,7 @@ class TGameFixture
 public:
     TGameFixture()
     {
-        ResetGlobals();
+        // Also for what reads the configuration directory itself (the game's own process).
         qputenv("XDG_CONFIG_HOME", ConfigHome.path().toUtf8());
     }
     ~TGameFixture()
@@ -58,6 +61,15 @@ public:
 
     QString ConfigDir() const { return ConfigHome.path() + QStringLiteral("/Gemino Game/"); }
     QString IniPath() const { return ConfigDir() + QStringLiteral("geminogame.ini"); }
+    QString StatistPath() const { return ConfigDir() + QStringLiteral("statistic.dat"); }
+    // The run's paths: the cue files beside the test (or in CueDir), the two files in the
+    // temporary directory.
+    TAppPaths Paths() const
+    {
+        const QString cues = CueDir.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : CueDir;
+        return TAppPaths{cues, IniPath(), StatistPath()};
+    }
+    QString CueDir; // with a trailing '/'; empty: beside the test
     // Every file in the configuration directory, hidden ones too: a save leaves nothing beside it.
     QStringList ConfigFiles() const
     {
@@ -74,8 +86,10 @@ public:
 
     TForm_Gemino *Create()
     {
-        Window = std::make_unique<TForm_Gemino>(nullptr, 1234);
+        Window = std::make_unique<TForm_Gemino>(Paths(), std::make_unique<TRandomGenerator>(1234));
         Window->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&Cues));
+        QObject::connect(&Window->Session(), &TGameSession::finished,
+                         [this](const TStatistRec &record) { Records << record; });
         return Window.get();
     }
 
@@ -122,7 +136,19 @@ public:
         }
     }
 
+    // Chooses a picture set in the setup dialog and confirms it, as a player does ("Neu" follows).
+    void ChoosePicSet(int picSet)
+    {
+        TModalAnswer answer([picSet](QWidget *dlg) {
+            dlg->findChild<QComboBox *>(QStringLiteral("ComboBox_PicSet"))->setCurrentIndex(picSet);
+            QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Button_OK")), Qt::LeftButton);
+        });
+        Window->TB_SetupClick();
+        QVERIFY(answer.Answered());
+    }
+
     QTemporaryDir ConfigHome;
     std::unique_ptr<TForm_Gemino> Window;
     QStringList Cues;
+    QList<TStatistRec> Records; // every finished game's record, as the result dialog got it
 };

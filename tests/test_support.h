@@ -2,7 +2,6 @@
 #pragma once
 
 #include "statist_rec.h"
-#include "unit_var.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,7 +1,8 @@
 // The game by keyboard and through a screen reader: focus on the board, the arrows, Space as the
 // mouse button, the focus ring, the accessible names of cards and labels, the tool bar's keys and
 // the dialogs' labels tied to their fields.
-#include "board_access.h"
+#include "board_view.h"
+#include "gemino_application.h"
 #include "game_fixture.h"
 #include "modal_answer.h"
 #include "unit_func.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 
 namespace {
@@ -34,11 +36,23 @@ QString AccessibleName(QObject *object)
     return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
 }
 
-void SendKey(QWidget *w, QEvent::Type type, Qt::Key key, bool autoRepeat = false)
+void SendKey(QWidget *w, QEvent::Type type, Qt::Key key, bool autoRepeat = false, quint64 time = 0)
 {
     QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
+    event.setTimestamp(time);
     QApplication::sendEvent(w, &event);
 }
+
+// Sets how long a key's release waits for a repeat's press, as under X11, for one test.
+class TReleaseGrace
+{
+public:
+    explicit TReleaseGrace(int ms) : FSaved(std::exchange(TCardButton::KeyReleaseGraceMs, ms)) {}
+    ~TReleaseGrace() { TCardButton::KeyReleaseGraceMs = FSaved; }
+
+private:
+    int FSaved;
+};
 
 } // namespace
 
@@ -48,11 +62,16 @@ class TestAccess : public QObject
 
 private slots:
     void cardOneHasTheFocusAtStart();
+    void tabMovesBetweenTheBoardAndTheToolBar();
+    void spaceAndEnterPressTheFocusedButton_data();
+    void spaceAndEnterPressTheFocusedButton();
     void arrowsMoveOverTheGrid_data();
     void arrowsMoveOverTheGrid();
     void spacePlaysLikeTheMouse_data();
     void spacePlaysLikeTheMouse();
     void keyRepeatAndFocusLossReleaseOnce();
+    void heldKeyUnderX11RepeatsNothing_data();
+    void heldKeyUnderX11RepeatsNothing();
     void focusRingOnlyAfterTheKeyboard();
     void cardNamesFollowTheBoard();
     void nameChangeIsAnnounced();
@@ -74,9 +93,69 @@ void TestAccess::cardOneHasTheFocusAtStart()
     QVERIFY(ShowActive(w));
     QCOMPARE(QApplication::focusWidget(), w->MemImageAt(1));
     QVERIFY(!w->MemImageAt(1)->ShowsFocusMark());
-    // Tab walks the cards, never the tool bar.
-    QTest::keyClick(w->MemImageAt(1), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->MemImageAt(2));
+}
+
+void TestAccess::tabMovesBetweenTheBoardAndTheToolBar()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    const QStringList buttons{"TB_New", "TB_Setup", "ToolButton6", "TB_Info", "TB_Help", "TB_Close"};
+    const auto focusName = [] { return QApplication::focusWidget()->objectName(); };
+    // The board is one stop: from the card in use to the six buttons and back to that card.
+    QTest::keyClick(w->MemImageAt(1), Qt::Key_Right);
+    QTest::keyClick(w->MemImageAt(2), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), w->MemImageAt(7));
+    QStringList walked;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << focusName();
+    }
+    QCOMPARE(walked, buttons);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->MemImageAt(7));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("TB_Close"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("TB_Help"));
+    // The focused button shows its mark once the keyboard is in use.
+    QStyleOptionToolButton option;
+    option.initFrom(QApplication::focusWidget());
+    QVERIFY(option.state & QStyle::State_HasFocus);
+    QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("ToolButton6"));
+    // Tab never stops on a card the player is not on.
+    for (int I = 1; I <= MemCount; ++I)
+        QCOMPARE(bool(w->MemImageAt(I)->focusPolicy() & Qt::TabFocus), I == 7);
+}
+
+void TestAccess::spaceAndEnterPressTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestAccess::spaceAndEnterPressTheFocusedButton()
+{
+    QFETCH(int, key);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    auto *info = w->findChild<QToolButton *>(QStringLiteral("TB_Info"));
+    info->setFocus(Qt::TabFocusReason);
+    QString title;
+    TModalAnswer answer([&title](QWidget *dlg) {
+        title = dlg->windowTitle();
+        QMetaObject::invokeMethod(dlg, "reject");
+    });
+    QTest::keyClick(info, Qt::Key(key));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.Answered(), 3000);
+    QCOMPARE(title, QStringLiteral("Info"));
+    QTRY_VERIFY(!answer.Dialog());
 }
 
 void TestAccess::arrowsMoveOverTheGrid_data()
@@ -128,7 +207,6 @@ void TestAccess::spacePlaysLikeTheMouse()
     // The same moves by mouse on the same deal give the reference.
     TGameFixture mouse;
     mouse.Create();
-    SoundOn = true;
     const int first = 3;
     const int second = equal ? mouse.PartnerOf(first) : mouse.StrangerOf(first);
     mouse.Turn(first);
@@ -138,7 +216,6 @@ void TestAccess::spacePlaysLikeTheMouse()
 
     TGameFixture keys;
     TForm_Gemino *w = keys.Create();
-    SoundOn = true;
     QVERIFY(ShowActive(w));
     TCardButton *a = w->MemImageAt(first);
     TCardButton *b = w->MemImageAt(second);
@@ -168,7 +245,6 @@ void TestAccess::keyRepeatAndFocusLossReleaseOnce()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    SoundOn = true;
     QVERIFY(ShowActive(w));
     TCardButton *card = w->MemImageAt(1);
     QSignalSpy pressed(card, &TCardButton::pressed);
@@ -202,6 +278,58 @@ void TestAccess::keyRepeatAndFocusLossReleaseOnce()
     QCOMPARE(nextPressed.count(), 0);
     QCOMPARE(nextReleased.count(), 0);
     QCOMPARE(otherReleased.count(), 1);
+}
+
+void TestAccess::heldKeyUnderX11RepeatsNothing_data()
+{
+    // X11 repeats a held key as a release and a press of the same time. Qt marks the pair as a
+    // repeat only when it sees the press in time; on a busy machine neither is marked.
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("key");
+    QTest::newRow("pairs marked, Space") << true << int(Qt::Key_Space);
+    QTest::newRow("pairs unmarked, Space") << false << int(Qt::Key_Space);
+    QTest::newRow("pairs unmarked, Return") << false << int(Qt::Key_Return);
+}
+
+void TestAccess::heldKeyUnderX11RepeatsNothing()
+{
+    QFETCH(bool, marked);
+    QFETCH(int, key);
+    TReleaseGrace grace(40);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    const int first = 1, second = f.StrangerOf(1);
+    w->MemImageAt(first)->setFocus();
+    SendKey(w->MemImageAt(first), QEvent::KeyPress, Qt::Key(key), false, 1000);
+    SendKey(w->MemImageAt(first), QEvent::KeyRelease, Qt::Key(key), false, 1100);
+    QTRY_COMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    TCardButton *card = w->MemImageAt(second);
+    card->setFocus();
+    QSignalSpy released(card, &TCardButton::released);
+    SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 2000);
+    // Two seconds held: the repeats start after 660 ms and come every 40 ms.
+    for (quint64 time = 2660; time < 4000; time += 40) {
+        SendKey(card, QEvent::KeyRelease, Qt::Key(key), marked, time);
+        QCoreApplication::processEvents(); // the press may come a little later than its release
+        SendKey(card, QEvent::KeyPress, Qt::Key(key), marked, time);
+    }
+    QTest::qWait(100);
+    QCOMPARE(released.count(), 0);
+    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec[second].State, TMemState::Open);
+    SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 4010);
+    QTRY_COMPARE(released.count(), 1);
+    QCOMPARE(w->Board().MemRec[first].State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec[second].State, TMemState::Covered);
+    QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav"}));
+    // A quick second tap of its own, not a repeat, is a press of its own.
+    SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 5000);
+    SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 5050);
+    SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 5060);
+    QCOMPARE(released.count(), 2);
+    SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 5100);
+    QTRY_COMPARE(released.count(), 3);
 }
 
 void TestAccess::focusRingOnlyAfterTheKeyboard()
@@ -279,7 +407,7 @@ void TestAccess::nameChangeIsAnnounced()
     TForm_Gemino *w = f.Create();
     // Offscreen there is no screen reader bridge; the events are caught where they would go.
     QList<QObject *> announced;
-    w->BoardAccess()->SetAnnouncer([&announced](QAccessibleEvent *event) {
+    w->BoardView()->SetAnnouncer([&announced](QAccessibleEvent *event) {
         if (event->type() == QAccessible::NameChanged)
             announced << event->object();
     });
@@ -318,26 +446,32 @@ void TestAccess::toolButtonsHaveTheirKeys_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QKeySequence>("keys");
-    QTest::newRow("Neu") << "TB_New" << QKeySequence(Qt::CTRL | Qt::Key_N);
-    QTest::newRow("Setup") << "TB_Setup" << QKeySequence(Qt::CTRL | Qt::Key_Comma);
-    QTest::newRow("Statistik") << "ToolButton6" << QKeySequence(Qt::CTRL | Qt::Key_H);
-    QTest::newRow("Info") << "TB_Info" << QKeySequence(Qt::CTRL | Qt::Key_I);
-    QTest::newRow("Hilfe") << "TB_Help" << QKeySequence(Qt::Key_F1);
-    QTest::newRow("Ende") << "TB_Close" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::addColumn<QString>("named");
+    QTest::newRow("Neu") << "TB_New" << QKeySequence(Qt::CTRL | Qt::Key_N) << "Strg+N";
+    QTest::newRow("Setup") << "TB_Setup" << QKeySequence(Qt::CTRL | Qt::Key_Comma) << "Strg+,";
+    QTest::newRow("Statistik") << "ToolButton6" << QKeySequence(Qt::CTRL | Qt::Key_H) << "Strg+H";
+    QTest::newRow("Info") << "TB_Info" << QKeySequence(Qt::CTRL | Qt::Key_I) << "Strg+I";
+    QTest::newRow("Hilfe") << "TB_Help" << QKeySequence(Qt::Key_F1) << "F1";
+    QTest::newRow("Ende") << "TB_Close" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "Strg+Q";
 }
 
 void TestAccess::toolButtonsHaveTheirKeys()
 {
     QFETCH(QString, button);
     QFETCH(QKeySequence, keys);
+    QFETCH(QString, named);
     TGameFixture f;
     TForm_Gemino *w = f.Create();
     auto *tb = w->findChild<QToolButton *>(button);
     QVERIFY(tb);
-    // The hint ends with the key's German name (the hints themselves are checked with the tool bar).
-    QVERIFY(tb->toolTip().endsWith(QStringLiteral(" (%1)").arg(GermanKeyText(keys))));
-    QCOMPARE(tb->shortcut(), keys);
-    QCOMPARE(tb->focusPolicy(), Qt::NoFocus);
+    QAction *action = tb->defaultAction();
+    QVERIFY(action);
+    QVERIFY(w->actions().contains(action));
+    // The hint ends with the key's German name, in Qt's own words (the hints themselves are
+    // checked with the tool bar).
+    QVERIFY2(tb->toolTip().endsWith(QStringLiteral(" (%1)").arg(named)), qPrintable(tb->toolTip()));
+    QCOMPARE(action->shortcut(), keys);
+    QCOMPARE(tb->focusPolicy(), Qt::TabFocus);
 }
 
 void TestAccess::newGameKeyDealsAndKeepsTheFocus()
@@ -377,8 +511,8 @@ void TestAccess::labelsAreTiedToTheirFields()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    TForm_Setup setup(w);
-    TForm_StatistDLG result(w);
+    TForm_Setup setup(w, w->Settings());
+    TForm_StatistDLG result(w, TStatistRec{}, QString(), f.StatistPath());
     const struct
     {
         QWidget *dialog;
@@ -425,14 +559,14 @@ void TestAccess::dialogControlsHaveTheirNames()
     QFETCH(QString, value);
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    PicSet = 1;
+    TSettings settings;
+    settings.PicSet = 1;
     QTemporaryDir dir;
-    StatistFile = dir.filePath(QStringLiteral("statistic.dat"));
     std::unique_ptr<QDialog> dlg;
     if (dialog == QLatin1String("setup"))
-        dlg = std::make_unique<TForm_Setup>(w);
+        dlg = std::make_unique<TForm_Setup>(w, settings);
     else
-        dlg = std::make_unique<TForm_Statist>(w);
+        dlg = std::make_unique<TForm_Statist>(w, dir.filePath(QStringLiteral("statistic.dat")));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(Child<QWidget>(dlg.get(), qPrintable(control)));
     QVERIFY(iface);
     QCOMPARE(int(iface->role()), role);
@@ -445,8 +579,7 @@ void TestAccess::previewNameFollowsThePickedSet()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    PicSet = 0;
-    TForm_Setup setup(w);
+    TForm_Setup setup(w, TSettings());
     auto *combo = Child<QComboBox>(&setup, "ComboBox_PicSet");
     auto *preview = Child<QWidget>(&setup, "Image_PicSet");
     // The box's entries are its child, the list that drops down, whose parent is the box again.
@@ -469,5 +602,5 @@ void TestAccess::previewNameFollowsThePickedSet()
     QCOMPARE(QAccessible::queryAccessibleInterface(preview)->text(QAccessible::Name), QString());
 }
 
-QTEST_MAIN(TestAccess)
+GEMINO_TEST_MAIN(TestAccess)
 #include "tst_access.moc"

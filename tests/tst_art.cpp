@@ -342,7 +342,7 @@ void TestArt::cardBacksHaveTheirColours()
 
 void TestArt::swatchesAreSmallCutsOfTheBacks()
 {
-    for (const QString name : {QStringLiteral("swatch_deck1.jpg"), QStringLiteral("swatch_deck2.jpg")}) {
+    for (const QString &name : {QStringLiteral("swatch_deck1.jpg"), QStringLiteral("swatch_deck2.jpg")}) {
         const QByteArray bytes = ReadAll(QStringLiteral(":/gemino/") + name);
         const QString fault = JpegFormatFault(bytes);
         QVERIFY2(fault.isEmpty(), qPrintable(name + QStringLiteral(": ") + fault));
@@ -548,7 +548,7 @@ void TestArt::everyFaceHasItsOwnGermanName()
         const QString line = credits.mid(row, credits.indexOf(QLatin1Char('\n'), row) - row);
         QVERIFY2(line.contains(QStringLiteral("| ") + name + QStringLiteral(" |")), qPrintable(line));
     }
-    for (const QString other : {QStringLiteral("PIC_0"), QStringLiteral("PIC_41"), QStringLiteral("DECK_1"),
+    for (const QString &other : {QStringLiteral("PIC_0"), QStringLiteral("PIC_41"), QStringLiteral("DECK_1"),
                                 QStringLiteral("SET_1"), QStringLiteral("PIC_7@2x"), QString()})
         QVERIFY2(FaceDescription(other).isEmpty(), qPrintable(other));
 }

@@ -1,21 +1,22 @@
 // The card board without a window: deals, covering, comparing, the end test and the clock text.
 #include "card_board.h"
 #include "game_clock.h"
-#include "unit_var.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-// Records every picture the board asks to show, in order.
-class TRecordingView : public TMemImageView
+// Records every picture the board asks to show, in order, as "card:picture".
+class TRecordingView
 {
 public:
-    QStringList Loads;
-    void LoadMemImage(int I, const QString &res) override
+    explicit TRecordingView(TCardBoard &board)
     {
-        Loads << QStringLiteral("%1:%2").arg(I).arg(res);
+        QObject::connect(&board, &TCardBoard::faceChanged, [this](int I, const QString &res) {
+            Loads << QStringLiteral("%1:%2").arg(I).arg(res);
+        });
     }
+    QStringList Loads;
 };
 } // namespace
 
@@ -26,7 +27,7 @@ class TestBoard : public QObject
 private slots:
     void init()
     {
-        ResetGlobals();
+        PicSet = 0;
         DeckPage = 1;
     }
 
@@ -43,12 +44,16 @@ private slots:
     void finalOnlyWhenAllFound();
     void pressOpensCoveredKeepsOpenIgnoresFound();
     void releaseComparesAndReports();
-    void wholeGameCountsPairsAndFinishesOnce();
+    void wholeGameCountsPairsToTheEnd();
     void clockText_data();
     void clockText();
     void clockRollsOver_data();
     void clockRollsOver();
     void dateText();
+
+private:
+    qint32 PicSet = 0;
+    qint32 DeckPage = 1;
 };
 
 void TestBoard::dealPlacesEveryPictureTwice_data()
@@ -68,12 +73,12 @@ void TestBoard::dealPlacesEveryPictureTwice()
     QFETCH(int, picSet);
     QFETCH(int, firstFace);
     PicSet = picSet;
-    TRecordingView view;
-    TCardBoard board(&view);
+    TCardBoard board;
+    TRecordingView view(board);
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
-        GeminoRandom::Randomize(seed);
+        TRandomGenerator random(seed);
         board.ResetMemImages(DeckPage);
-        board.NumbersMemImages(PicSet);
+        board.NumbersMemImages(PicSet, random);
         QMap<int, QStringList> byNumber;
         for (int I = 1; I <= MemCount; ++I) {
             const TMemRec &rec = board.MemRec[I];
@@ -90,17 +95,15 @@ void TestBoard::dealPlacesEveryPictureTwice()
 
 void TestBoard::sameSeedGivesSameLayout()
 {
-    TRecordingView view;
-    TCardBoard first(&view), second(&view);
-    GeminoRandom::Randomize(42);
-    first.NumbersMemImages(PicSet);
-    GeminoRandom::Randomize(42);
-    second.NumbersMemImages(PicSet);
+    TCardBoard first, second;
+    TRandomGenerator firstRandom(42), secondRandom(42);
+    first.NumbersMemImages(PicSet, firstRandom);
+    second.NumbersMemImages(PicSet, secondRandom);
     bool differsFromNext = false;
     for (int I = 1; I <= MemCount; ++I)
         QCOMPARE(first.MemRec[I].Number, second.MemRec[I].Number);
     // A later deal continues the sequence and gives another layout.
-    second.NumbersMemImages(PicSet);
+    second.NumbersMemImages(PicSet, secondRandom);
     for (int I = 1; I <= MemCount; ++I)
         differsFromNext |= first.MemRec[I].Number != second.MemRec[I].Number;
     QVERIFY(differsFromNext);
@@ -108,10 +111,10 @@ void TestBoard::sameSeedGivesSameLayout()
 
 void TestBoard::resetCoversEveryCardAndKeepsLayout()
 {
-    TRecordingView view;
-    TCardBoard board(&view);
-    GeminoRandom::Randomize(7);
-    board.NumbersMemImages(PicSet);
+    TCardBoard board;
+    TRecordingView view(board);
+    TRandomGenerator random(7);
+    board.NumbersMemImages(PicSet, random);
     const auto layout = board.MemRec;
     board.MemRec[3].State = TMemState::Open;
     board.MemRec[8].State = TMemState::Found;
@@ -142,8 +145,8 @@ void TestBoard::deckPageOutOfRangeIsCorrected()
     QFETCH(int, deckPage);
     QFETCH(QString, shown);
     QFETCH(int, kept);
-    TRecordingView view;
-    TCardBoard board(&view);
+    TCardBoard board;
+    TRecordingView view(board);
     board.DeckMemImage(5, deckPage);
     QCOMPARE(view.Loads, QStringList{QStringLiteral("5:") + shown});
     QCOMPARE(ValidDeckPage(deckPage), kept);
@@ -151,10 +154,10 @@ void TestBoard::deckPageOutOfRangeIsCorrected()
 
 void TestBoard::checkWithFewerThanTwoOpenChangesNothing()
 {
-    TRecordingView view;
-    TCardBoard board(&view);
-    GeminoRandom::Randomize(3);
-    board.NumbersMemImages(PicSet);
+    TCardBoard board;
+    TRecordingView view(board);
+    TRandomGenerator random(3);
+    board.NumbersMemImages(PicSet, random);
     QVERIFY(!board.CheckMemImages(DeckPage));
     board.MemRec[11].State = TMemState::Open;
     QVERIFY(!board.CheckMemImages(DeckPage));
@@ -164,8 +167,8 @@ void TestBoard::checkWithFewerThanTwoOpenChangesNothing()
 
 void TestBoard::checkEqualPairMarksBothFound()
 {
-    TRecordingView view;
-    TCardBoard board(&view);
+    TCardBoard board;
+    TRecordingView view(board);
     board.MemRec[7] = {TMemState::Open, 4, "PIC_4"};
     board.MemRec[12] = {TMemState::Open, 4, "PIC_4"};
     QVERIFY(board.CheckMemImages(DeckPage));
@@ -177,8 +180,8 @@ void TestBoard::checkEqualPairMarksBothFound()
 void TestBoard::checkUnequalPairCoversBothInOrder()
 {
     DeckPage = 2;
-    TRecordingView view;
-    TCardBoard board(&view);
+    TCardBoard board;
+    TRecordingView view(board);
     board.MemRec[7] = {TMemState::Open, 4, "PIC_4"};
     board.MemRec[12] = {TMemState::Open, 9, "PIC_9"};
     QVERIFY(!board.CheckMemImages(DeckPage));
@@ -189,8 +192,8 @@ void TestBoard::checkUnequalPairCoversBothInOrder()
 
 void TestBoard::checkLooksOnlyAtTwoLowestOpenCards()
 {
-    TRecordingView view;
-    TCardBoard board(&view);
+    TCardBoard board;
+    TRecordingView view(board);
     board.MemRec[3] = {TMemState::Open, 2, "PIC_2"};
     board.MemRec[9] = {TMemState::Open, 2, "PIC_2"};
     board.MemRec[15] = {TMemState::Open, 5, "PIC_5"};
@@ -202,11 +205,11 @@ void TestBoard::checkLooksOnlyAtTwoLowestOpenCards()
 
 void TestBoard::finalOnlyWhenAllFound()
 {
-    TRecordingView view;
-    TCardBoard board(&view);
-    GeminoRandom::Randomize(5);
+    TCardBoard board;
+    TRecordingView view(board);
+    TRandomGenerator random(5);
     board.ResetMemImages(DeckPage);
-    board.NumbersMemImages(PicSet);
+    board.NumbersMemImages(PicSet, random);
     QVERIFY(!board.FinalMemImages());
     for (int I = 1; I <= MemCount; ++I)
         board.MemRec[I].State = TMemState::Found;
@@ -220,16 +223,19 @@ void TestBoard::finalOnlyWhenAllFound()
 
 void TestBoard::pressOpensCoveredKeepsOpenIgnoresFound()
 {
-    TRecordingView view;
-    TCardBoard board(&view);
-    QSignalSpy opened(&board, &TCardBoard::cardOpened);
+    TCardBoard board;
+    TRecordingView view(board);
+    QSignalSpy changed(&board, &TCardBoard::cardChanged);
     board.MemRec[4] = {TMemState::Covered, 3, "PIC_3"};
     board.MemRec[9] = {TMemState::Found, 6, "PIC_6"};
+    // The face is asked for before the card is open, and the change is told once it is.
+    connect(&board, &TCardBoard::faceChanged, this,
+            [&board] { QCOMPARE(board.MemRec[4].State, TMemState::Covered); });
     QVERIFY(board.OpenMemImage(4));
     QCOMPARE(board.MemRec[4].State, TMemState::Open);
     QCOMPARE(view.Loads, QStringList{"4:PIC_3"});
-    QCOMPARE(opened.count(), 1);
-    QCOMPARE(opened.at(0).at(0).toInt(), 4);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 4);
     // Pressed again while open: still a move, but nothing is loaded or reported.
     QVERIFY(board.OpenMemImage(4));
     QCOMPARE(board.MemRec[4].State, TMemState::Open);
@@ -238,60 +244,61 @@ void TestBoard::pressOpensCoveredKeepsOpenIgnoresFound()
     QVERIFY(!board.OpenMemImage(9));
     QCOMPARE(board.MemRec[9].State, TMemState::Found);
     QCOMPARE(view.Loads.size(), 1);
-    QCOMPARE(opened.count(), 1);
+    QCOMPARE(changed.count(), 1);
 }
 
 void TestBoard::releaseComparesAndReports()
 {
-    TRecordingView view;
-    TCardBoard board(&view);
-    QSignalSpy found(&board, &TCardBoard::pairFound);
-    QSignalSpy missed(&board, &TCardBoard::pairMissed);
+    TCardBoard board;
+    TRecordingView view(board);
+    QSignalSpy changed(&board, &TCardBoard::cardChanged);
     board.MemRec[2] = {TMemState::Covered, 1, "PIC_1"};
     board.MemRec[6] = {TMemState::Covered, 8, "PIC_8"};
     board.MemRec[17] = {TMemState::Covered, 1, "PIC_1"};
     // One open card: the release compares nothing and the card stays open.
     board.OpenMemImage(6);
+    changed.clear();
     QVERIFY(!board.CheckMemImages(2));
     QCOMPARE(board.MemRec[6].State, TMemState::Open);
-    QCOMPARE(missed.count() + found.count(), 0);
+    QCOMPARE(changed.count(), 0);
     // A second, different card: both are covered with the back asked for.
     board.OpenMemImage(2);
     view.Loads.clear();
+    changed.clear();
     QVERIFY(!board.CheckMemImages(2));
     QCOMPARE(view.Loads, (QStringList{"2:DECK_2", "6:DECK_2"}));
-    QCOMPARE(missed.count(), 1);
-    QCOMPARE(missed.at(0), (QVariantList{2, 6}));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toInt(), 2);
+    QCOMPARE(changed.at(1).at(0).toInt(), 6);
     QCOMPARE(board.FoundPairs(), 0);
     // The pair: found, counted and reported, its faces left as they are.
     board.OpenMemImage(17);
     board.OpenMemImage(2);
     view.Loads.clear();
+    changed.clear();
     QVERIFY(board.CheckMemImages(2));
     QVERIFY(view.Loads.isEmpty());
-    QCOMPARE(found.count(), 1);
-    QCOMPARE(found.at(0), (QVariantList{2, 17}));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toInt(), 2);
+    QCOMPARE(changed.at(1).at(0).toInt(), 17);
     QCOMPARE(board.FoundPairs(), 1);
 }
 
-void TestBoard::wholeGameCountsPairsAndFinishesOnce()
+void TestBoard::wholeGameCountsPairsToTheEnd()
 {
-    TRecordingView view;
-    TCardBoard board(&view);
-    QSignalSpy finished(&board, &TCardBoard::boardFinished);
-    GeminoRandom::Randomize(11);
+    TCardBoard board;
+    TRandomGenerator random(11);
     board.ResetMemImages(1);
-    board.NumbersMemImages(1);
+    board.NumbersMemImages(1, random);
     for (int pair = 1; pair <= PairCount; ++pair) {
+        QVERIFY(!board.FinalMemImages());
         for (int I = 1; I <= MemCount; ++I) {
             if (board.MemRec[I].Number == pair)
                 board.OpenMemImage(I);
         }
-        QCOMPARE(finished.count(), 0);
         QVERIFY(board.CheckMemImages(1));
         QCOMPARE(board.FoundPairs(), pair);
     }
-    QCOMPARE(finished.count(), 1);
     QVERIFY(board.FinalMemImages());
     // A new deal starts the count again.
     board.ResetMemImages(1);

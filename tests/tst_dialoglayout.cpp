@@ -10,7 +10,6 @@
 #include "unit_setup.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
-#include "unit_var.h"
 #include "widget_support.h"
 
 #include <QAbstractButton>
@@ -29,14 +28,18 @@
 
 namespace {
 
+// What the dialogs are opened with: no statistics file (an empty list), a finished game's record.
+QString StatistFile;
+TStatistRec StatistData{};
+
 std::unique_ptr<QDialog> MakeDialog(const QString &name)
 {
     if (name == QLatin1String("setup"))
-        return std::make_unique<TForm_Setup>(nullptr);
+        return std::make_unique<TForm_Setup>(nullptr, TSettings());
     if (name == QLatin1String("result"))
-        return std::make_unique<TForm_StatistDLG>(nullptr);
+        return std::make_unique<TForm_StatistDLG>(nullptr, StatistData, QString(), StatistFile);
     if (name == QLatin1String("list"))
-        return std::make_unique<TForm_Statist>(nullptr);
+        return std::make_unique<TForm_Statist>(nullptr, StatistFile);
     if (name == QLatin1String("info"))
         return std::make_unique<TForm_Info>(nullptr);
     return std::make_unique<TForm_Help>(nullptr);
@@ -134,11 +137,9 @@ void TestDialogLayout::initTestCase()
 
 void TestDialogLayout::init()
 {
-    ResetGlobals();
     StatistFile = FDir.filePath(QStringLiteral("statistic.dat")); // no file: an empty list
+    StatistData = TStatistRec{};
     StoreStatistText(StatistData, TStatistField::Time, QStringLiteral("03:41"));
-    PicSet = 0;
-    DeckPage = 1;
 }
 
 void TestDialogLayout::controlsStandWhereTheFormsPutThem_data()

@@ -209,7 +209,7 @@ int RunGameChild(int &argc, char **argv, TChildPlay play)
             Tell("warned");
             return;
         case TChildPlay::Where:
-            Tell(QFile::exists(AppPath + QStringLiteral("down.wav")) ? "cues found" : "cues missing");
+            Tell(QFile::exists(window->Paths().AppPath + QStringLiteral("down.wav")) ? "cues found" : "cues missing");
             Tell("ready");
             return;
         case TChildPlay::Wait:
@@ -227,6 +227,17 @@ int AppendResultChild(const char *file)
         AppendStatistRec(QString::fromLocal8Bit(file), Record(QStringLiteral("Neu"), QStringLiteral("02.03.2024"),
                                                               QStringLiteral("01:02"), QStringLiteral("Formen")));
         std::puts("saved");
+    } catch (const EGeminoError &e) {
+        std::puts(e.what());
+    }
+    return 0;
+}
+
+// A game deleting all results, as the list's delete command does; tells "deleted" or the error.
+int DeleteResultsChild(const char *file)
+{
+    try {
+        std::puts(DeleteStatistFile(QString::fromLocal8Bit(file)).value_or(false) ? "deleted" : "not deleted");
     } catch (const EGeminoError &e) {
         std::puts(e.what());
     }
@@ -263,7 +274,7 @@ QByteArray SizableSettings()
 // A normal board dealt with the default settings: every card shows its back.
 void VerifyDefaultBoard(TForm_Gemino *w)
 {
-    QCOMPARE((TSettings{PicSet, DeckPage, SoundOn, LastPlayerName}), TSettings());
+    QCOMPARE(w->Settings(), TSettings());
     for (int I = 1; I <= MemCount; ++I)
         QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
 }
@@ -375,10 +386,6 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ResetGlobals();
-    }
     void cleanup()
     {
         QVERIFY(!QApplication::activeModalWidget());
@@ -407,6 +414,8 @@ private slots:
     void foreignLockWaitedForBriefly_data();
     void foreignLockWaitedForBriefly();
     void resultOfAWaitingSaveLandsInTheFileAtItsName();
+    void deleteWaitsForTheLock_data();
+    void deleteWaitsForTheLock();
     void inPlaceRewriteOnAFullDiskKeepsTheOldFile();
     void inPlaceRewriteKilledNeverLeavesAnEmptyFile();
     void settingsNeverWrittenBeyondWhatIsRead();
@@ -563,9 +572,8 @@ void TestFaults::diskFullAtExitKeepsPreviousSettings()
         QSKIP("a tmpfs can only be mounted as root; tst_inifile fills the disk with a file size limit");
     f.WriteIni(previous);
     f.Create();
-    // Changes of this run that the full disk will cost.
-    PicSet = 3;
-    LastPlayerName = QStringLiteral("Bernd");
+    // A change of this run that the full disk will cost.
+    f.ChoosePicSet(3);
     QVERIFY(disk.FillUp(pagesLeft));
     TBoxSeen box;
     f.Window.reset();
@@ -643,8 +651,6 @@ void TestFaults::unusableSettingsFileStartsAFullGameAndIsKept()
     QVERIFY(atStart.Answered());
     QVERIFY2(atStart.Text().startsWith(unableToOpen), qPrintable(atStart.Text()));
     VerifyDefaultBoard(w);
-    QCOMPARE(IniFileName, f.IniPath());
-    QCOMPARE(StatistFile, f.ConfigDir() + QStringLiteral("statistic.dat"));
     QTest::mouseClick(Child<QToolButton>(w, "TB_New"), Qt::LeftButton);
     for (int I = 1; I <= MemCount; ++I)
         QVERIFY(w->Board().MemRec[I].Number >= 1 && w->Board().MemRec[I].Number <= 10);
@@ -668,7 +674,7 @@ void TestFaults::unusableSettingsFileStartsAFullGameAndIsKept()
 void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
 {
     TGameFixture f;
-    f.WriteIni("[SETUP]\r\nPicSet=2\r\nDeckPage=2\r\nSoundOn=0\r\n\r\n[STATE]\r\nPlayer=Annabella Maria\r\n");
+    f.WriteIni("[SETUP]\r\nPicSet = 2\r\nDeckPage = 2\r\nSoundOn = 0\r\n\r\n\r\n[STATE]\r\nPlayer = Anna\r\n");
     QVERIFY(QFile::setPermissions(f.IniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                    | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     OpenForEveryone(f.ConfigHome.path());
@@ -679,8 +685,7 @@ void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
         if (!unprivileged.Active())
             QSKIP("cannot leave root here, so directory permissions cannot be tested");
         f.Create();
-        PicSet = 3;
-        LastPlayerName = QStringLiteral("Anna");
+        f.ChoosePicSet(3);
         TBoxSeen box(TBoxSeen::NoBoxExpected);
         f.Window.reset();
         box.Settle();
@@ -811,12 +816,12 @@ void TestFaults::damagedStatisticsListedWithoutHarm()
     QFETCH(QString, lastRow);
     QFETCH(bool, readError);
     QTemporaryDir dir;
-    StatistFile = dir.filePath(QStringLiteral("Gemino Game/statistic.dat"));
+    const QString StatistFile = dir.filePath(QStringLiteral("Gemino Game/statistic.dat"));
     WriteAll(StatistFile, content);
     const QDateTime modified = QFileInfo(StatistFile).lastModified();
 
     TBoxSeen box(readError ? TBoxSeen::BoxExpected : TBoxSeen::NoBoxExpected);
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     box.Settle();
     QCOMPARE(box.Answered(), readError);
     if (readError) {
@@ -857,10 +862,11 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
                         cues.filePath(QStringLiteral("down.wav"))));
     WriteAll(cues.filePath(QStringLiteral("set.wav")), content);
     TGameFixture f;
-    TForm_Gemino *w = f.Create();
+    TAppPaths paths = f.Paths();
+    paths.AppPath = cues.path() + QLatin1Char('/');
+    f.Window = std::make_unique<TForm_Gemino>(paths, std::make_unique<TRandomGenerator>(1234));
+    TForm_Gemino *w = f.Window.get();
     w->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&f.Cues, NewDesktopSoundBackEnd()));
-    SoundOn = true;
-    AppPath = cues.path() + QLatin1Char('/');
     const QRegularExpression note(QStringLiteral("set\\.wav.*stays silent"));
 
     QTest::ignoreMessage(QtWarningMsg, note);
@@ -968,8 +974,9 @@ void TestFaults::foreignLockWaitedForBriefly()
     QVERIFY(lock.Held());
 }
 
-// Two games at once: B deletes all results while A's save waits for the lock another process
-// holds. A's record must land in the file at the name once the lock is free, not in the deleted one.
+// The results are deleted by hand (a file manager, rm) while a game's save waits for the lock
+// another process holds. The record must land in the file at the name once the lock is free, not in
+// the deleted one. (Another game's delete waits for the lock itself: deleteWaitsForTheLock.)
 void TestFaults::resultOfAWaitingSaveLandsInTheFileAtItsName()
 {
     QTemporaryDir home;
@@ -979,19 +986,56 @@ void TestFaults::resultOfAWaitingSaveLandsInTheFileAtItsName()
     WriteAll(results, old);
     TForeignLock lock(results);
     QVERIFY(lock.Held());
-    QProcess saving, deleting;
+    QProcess saving;
     saving.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--append-result"), results});
     QVERIFY(saving.waitForStarted());
     QVERIFY2(QTest::qWaitFor([&] { return HasOpen(saving.processId(), results); }, 5000), "A never opened the file");
-    deleting.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--delete-results"), results});
-    QVERIFY(deleting.waitForFinished(10000));
-    QCOMPARE(deleting.readAllStandardOutput(), QByteArray("deleted\n"));
-    QVERIFY(!QFile::exists(results));
+    QVERIFY(QFile::remove(results));
     lock.Release();
     QVERIFY(saving.waitForFinished(10000));
     QCOMPARE(saving.readAllStandardOutput(), QByteArray("saved\n"));
     QCOMPARE(ReadAll(results), Bytes(Record(QStringLiteral("Neu"), QStringLiteral("02.03.2024"), QStringLiteral("01:02"),
                                             QStringLiteral("Formen"))));
+}
+
+// Another game deletes all results while a third process holds the lock (a save in progress, or
+// lockf): the delete waits for it with the file untouched. Released within about 2 s, the file is
+// deleted; held longer, the delete gives up with the append's error and the file stays.
+void TestFaults::deleteWaitsForTheLock_data()
+{
+    QTest::addColumn<bool>("released");
+    QTest::newRow("lock released during the wait") << true;
+    QTest::newRow("lock held past the wait") << false;
+}
+
+void TestFaults::deleteWaitsForTheLock()
+{
+    QFETCH(bool, released);
+    QTemporaryDir home;
+    const QString results = home.filePath(QStringLiteral("statistic.dat"));
+    const QByteArray old = Bytes(Record(QStringLiteral("Alt"), QStringLiteral("01.02.2024"), QStringLiteral("09:09"),
+                                        QStringLiteral("Fotos")));
+    WriteAll(results, old);
+    TForeignLock lock(results);
+    QVERIFY(lock.Held());
+    QProcess deleting;
+    deleting.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--delete-results"), results});
+    QVERIFY(deleting.waitForStarted());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return HasOpen(deleting.processId(), results) || deleting.state() == QProcess::NotRunning; }, 5000));
+    // Looked at without opening it: closing any descriptor of the file would drop this process's lock.
+    QVERIFY2(!deleting.waitForFinished(300), deleting.readAllStandardOutput().constData());
+    QVERIFY(QFileInfo::exists(results));
+    if (released)
+        lock.Release();
+    QVERIFY(deleting.waitForFinished(10000));
+    if (released) {
+        QCOMPARE(deleting.readAllStandardOutput(), QByteArray("deleted\n"));
+        QVERIFY(!QFileInfo::exists(results));
+    } else {
+        QCOMPARE(deleting.readAllStandardOutput(), "Unable to open file \"" + QFile::encodeName(results) + "\"\n");
+        QCOMPARE(ReadAll(results), old);
+    }
 }
 
 namespace {
@@ -1019,7 +1063,12 @@ void TestFaults::inPlaceRewriteOnAFullDiskKeepsTheOldFile()
     TSmallTmpfs disk(f.ConfigHome.path(), 16);
     if (!disk.Mounted())
         QSKIP("a tmpfs can only be mounted as root");
-    const QByteArray old = PageFilling("Anna");
+    // Forty notes without "=", which the rewrite gives one: the new file needs a second page.
+    QByteArray old = PageFilling("Anna");
+    for (int i = 0, at = 0; i < 40; ++i) {
+        at = old.indexOf("Note=", at) + 4;
+        old[at] = ' ';
+    }
     QCOMPARE(old.size(), 4063);
     f.WriteIni(old);
     QVERIFY(QFile::setPermissions(f.IniPath(), WritableByAll));
@@ -1030,7 +1079,6 @@ void TestFaults::inPlaceRewriteOnAFullDiskKeepsTheOldFile()
         if (!unprivileged.Active())
             QSKIP("cannot leave root here, so directory permissions cannot be tested");
         f.Create();
-        LastPlayerName = QString(40, QLatin1Char('B'));
         TBoxSeen box;
         f.Window.reset();
         QVERIFY(box.Answered());
@@ -1106,7 +1154,7 @@ void TestFaults::settingsNeverWrittenBeyondWhatIsRead()
         none.Settle();
         QVERIFY2(!none.Answered(), qPrintable(none.Text()));
     }
-    QCOMPARE(PicSet, 2);
+    QCOMPARE(f.Window->Settings().PicSet, 2);
     TBoxSeen box;
     f.Window.reset();
     QVERIFY(box.Answered());
@@ -1139,7 +1187,7 @@ void TestFaults::unsearchableConfigFolderReported()
     QVERIFY2(atStart.Text().startsWith(QStringLiteral("Unable to open file \"%1\".\n\n").arg(f.IniPath())), qPrintable(atStart.Text()));
     VerifyDefaultBoard(w);
     TBoxSeen inList;
-    TForm_Statist list(nullptr);
+    TForm_Statist list(nullptr, f.StatistPath());
     QVERIFY(inList.Answered());
     QVERIFY2(inList.Text().startsWith(QStringLiteral("Unable to open file \"%1statistic.dat\".\n\n").arg(f.ConfigDir())),
              qPrintable(inList.Text()));
@@ -1240,8 +1288,8 @@ void TestFaults::failedSyncKeepsTheOldSettings()
     });
     QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(f.IniPath()); }, 5000), qPrintable(fs.readAllStandardError()));
     f.Create();
-    QCOMPARE(PicSet, 2);
-    PicSet = 3;
+    QCOMPARE(f.Window->Settings().PicSet, 2);
+    f.ChoosePicSet(3);
     TBoxSeen box;
     f.Window.reset();
     QVERIFY(box.Answered());
@@ -1370,7 +1418,7 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--append-result") == 0)
         return AppendResultChild(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--delete-results") == 0)
-        return DeleteStatistFile(QString::fromLocal8Bit(argv[2])).value_or(false) && std::puts("deleted") >= 0 ? 0 : 1;
+        return DeleteResultsChild(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
         return RunGameChild(argc, argv, ChildPlay(argc >= 3 ? argv[2] : nullptr));
     TApplication app(argc, argv);

@@ -8,7 +8,6 @@
 #include "unit_geminogame.h"
 #include "unit_help.h"
 #include "unit_info.h"
-#include "unit_var.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -258,12 +257,12 @@ void TestInfoHelp::commandsShowAFreshDialogAndLeaveTheGame()
 {
     QFETCH(QString, command);
     QFETCH(QString, dialog);
-    ResetGlobals();
     QTemporaryDir configHome; // the main window's settings stay out of the real configuration
     QVERIFY(configHome.isValid());
-    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
-    TForm_Gemino window(nullptr, 1234);
-    SoundOn = false;
+    // No cue files where this window looks for them: quiet presses.
+    const QString dir = configHome.path() + QLatin1Char('/');
+    TForm_Gemino window(TAppPaths{dir, dir + QStringLiteral("geminogame.ini"), dir + QStringLiteral("statistic.dat")},
+                        std::make_unique<TRandomGenerator>(1234));
     // A game in progress: card 1 open, one second on the clock.
     QTest::mousePress(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseRelease(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));

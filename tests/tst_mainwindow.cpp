@@ -48,6 +48,8 @@ private slots:
     void windowFitsItsScreenAndCanGrow();
     void boardScalesWithTheWindow_data();
     void boardScalesWithTheWindow();
+    void captionsWholeAtEverySize_data();
+    void captionsWholeAtEverySize();
     void cardsDrawnFromThePictureForTheirDensity();
     void toolBarIconsHaveTheirDoubleSize();
 };
@@ -128,7 +130,7 @@ void TestMainWindow::startShowsStoredBackWithClockStopped()
         QCOMPARE(w->Board().MemRec[I].State, TMemState::Covered);
         QCOMPARE(w->MemImageAt(I)->Picture()->Graphic(), expected);
     }
-    QCOMPARE(DeckPage, deckPage);
+    QCOMPARE(w->Settings().DeckPage, deckPage);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
     QCOMPARE(LabelText(w, "Label_Time"), QStringLiteral("00:00"));
     QVERIFY(!w->ClockTimer()->isActive());
@@ -204,10 +206,10 @@ void TestMainWindow::unreadableSettingsReportedThenDefaults()
     TForm_Gemino *w = f.Create();
     QVERIFY(answer.Answered());
     QVERIFY(seen.startsWith(QStringLiteral("Unable to open file \"%1\".").arg(f.IniPath())));
-    QCOMPARE(PicSet, 0);
-    QCOMPARE(DeckPage, 1);
-    QVERIFY(SoundOn);
-    QCOMPARE(StatistFile, f.ConfigDir() + QStringLiteral("statistic.dat"));
+    QCOMPARE(w->Settings(), TSettings());
+    // The run's paths come from the configuration directory, whatever the settings file holds.
+    QCOMPARE(TAppPaths::ForThisRun().StatistFile, f.StatistPath());
+    QCOMPARE(TAppPaths::ForThisRun().IniFileName, f.IniPath());
     for (int I = 1; I <= MemCount; ++I)
         QVERIFY(!w->MemImageAt(I)->Picture()->IsEmpty());
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
@@ -319,7 +321,8 @@ void TestMainWindow::boardScalesWithTheWindow_data()
     QTest::newRow("smaller") << QSize(831, 706);
     QTest::newRow("maximised, wide") << QSize(1920, 1170);
     QTest::newRow("tall") << QSize(700, 1100);
-    QTest::newRow("smallest") << QSize(506, 430);
+    QTest::newRow("smallest") << QSize(506, 443);
+    QTest::newRow("smallest the window takes") << QSize(300, 200);
     QTest::newRow("odd") << QSize(1013, 861);
 }
 
@@ -331,11 +334,17 @@ void TestMainWindow::boardScalesWithTheWindow()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->resize(client);
+    client = client.expandedTo(w->minimumSize());
     QCOMPARE(w->size(), client);
-    const double scale = std::min(client.width() / 1012.0, client.height() / 860.0);
+    double scale = std::min(client.width() / 1012.0, client.height() / 860.0);
+    // The panel stays high enough for the smallest icon with its caption under it.
+    const int panelFloor = 12 + 22 + 4;
+    const int panelHeight = std::max(qRound(50 * scale), panelFloor);
+    if (qRound(50 * scale) < panelFloor)
+        scale = std::min(client.width() / 1012.0, (client.height() - panelFloor) / 810.0);
     const int side = qRound(200 * scale);
     auto *panel = w->findChild<QWidget *>("Panel_Top");
-    QCOMPARE(panel->geometry(), QRect(0, 0, client.width(), qRound(50 * scale)));
+    QCOMPARE(panel->geometry(), QRect(0, 0, client.width(), panelHeight));
     int boardLeft = client.width(), boardRight = 0;
     for (int I = 1; I <= MemCount; ++I) {
         const QRect card = w->MemImageAt(I)->geometry();
@@ -367,6 +376,51 @@ void TestMainWindow::boardScalesWithTheWindow()
     QVERIFY(w->findChild<QLabel *>("Label_Time")->geometry().left() >= counter.right());
     if (client == QSize(1012, 860)) // the start layout, exactly
         QCOMPARE(w->MemImageAt(20)->geometry(), QRect(810, 658, 200, 200));
+}
+
+void TestMainWindow::captionsWholeAtEverySize_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("start size") << QSize(1012, 860);
+    QTest::newRow("below 600 high") << QSize(700, 560);
+    QTest::newRow("1024 x 600 screen") << QSize(662, 562);
+    QTest::newRow("smallest") << QSize(506, 443);
+    QTest::newRow("wide and low") << QSize(1300, 430);
+}
+
+// Run by CTest also with only DejaVu Sans and only Liberation Sans for fonts (a private
+// FONTCONFIG_FILE) and at scale factor 2.
+void TestMainWindow::captionsWholeAtEverySize()
+{
+    QFETCH(QSize, client);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->resize(client);
+    auto *panel = w->findChild<QWidget *>("Panel_Top");
+    int right = 0;
+    for (const char *name : {"TB_New", "TB_Setup", "ToolButton6", "TB_Info", "TB_Help", "TB_Close"}) {
+        auto *button = Child<QToolButton>(w, name);
+        const QFontMetrics metrics = button->fontMetrics();
+        // Qt cuts a caption wider than the button less its one-pixel frame.
+        QVERIFY2(button->width() - 2 >= metrics.horizontalAdvance(button->text()),
+                 qPrintable(QStringLiteral("%1 in %2: %3 wide").arg(button->text(), QFontInfo(button->font()).family())
+                                .arg(button->width())));
+        // Under its icon a caption has at least the room it has at the start size.
+        QVERIFY2(button->height() - button->iconSize().height() >= 22, name);
+        QVERIFY(button->iconSize().height() >= 12);
+        const QRect inPanel(button->mapTo(panel, QPoint(0, 0)), button->size());
+        QVERIFY2(panel->rect().contains(inPanel), name);
+        QVERIFY(inPanel.left() >= right);
+        right = inPanel.right() + 1;
+    }
+    // The labels keep their place right of the tool bar, their numbers whole.
+    auto *counter = w->findChild<QLabel *>("Label_Counter");
+    QVERIFY(counter->mapTo(panel, QPoint(0, 0)).x() >= right);
+    QVERIFY(counter->width() >= counter->fontMetrics().horizontalAdvance(QStringLiteral("10/10")));
+    for (int I = 1; I <= MemCount; ++I)
+        QVERIFY(w->rect().contains(w->MemImageAt(I)->geometry()));
 }
 
 void TestMainWindow::cardsDrawnFromThePictureForTheirDensity()

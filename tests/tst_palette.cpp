@@ -2,6 +2,7 @@
 // made after a dark palette has become the application's, draws all its text at a contrast of
 // at least 4.5:1 against its background, in the colours its forms give.
 #include "game_fixture.h"
+#include "game_palette.h"
 #include "gemino_application.h"
 #include "modal_answer.h"
 #include "unit_help.h"
@@ -100,9 +101,9 @@ void TestPalette::initTestCase()
 void TestPalette::everyWindowIsReadable_data()
 {
     QTest::addColumn<std::function<std::unique_ptr<QWidget>(QWidget *)>>("make");
-    QTest::newRow("setup") << std::function([](QWidget *o) -> std::unique_ptr<QWidget> { return std::make_unique<TForm_Setup>(o); });
-    QTest::newRow("statistics") << std::function([](QWidget *o) -> std::unique_ptr<QWidget> { return std::make_unique<TForm_Statist>(o); });
-    QTest::newRow("result") << std::function([](QWidget *o) -> std::unique_ptr<QWidget> { return std::make_unique<TForm_StatistDLG>(o); });
+    QTest::newRow("setup") << std::function([](QWidget *o) -> std::unique_ptr<QWidget> { return std::make_unique<TForm_Setup>(o, TSettings()); });
+    QTest::newRow("statistics") << std::function([](QWidget *o) -> std::unique_ptr<QWidget> { return std::make_unique<TForm_Statist>(o, QString()); });
+    QTest::newRow("result") << std::function([](QWidget *o) -> std::unique_ptr<QWidget> { return std::make_unique<TForm_StatistDLG>(o, TStatistRec{}, QString(), QString()); });
     QTest::newRow("info") << std::function([](QWidget *o) -> std::unique_ptr<QWidget> { return std::make_unique<TForm_Info>(o); });
     QTest::newRow("help") << std::function([](QWidget *o) -> std::unique_ptr<QWidget> { return std::make_unique<TForm_Help>(o); });
 }
@@ -123,7 +124,7 @@ void TestPalette::messageBoxesAreReadable_data()
     QTest::newRow("error box") << std::function<void()>([] { TApplication::ShowException(QStringLiteral("Stream write error")); });
     QTest::newRow("delete question") << std::function<void()>([] {
         TGameFixture f;
-        TForm_Statist list(f.Create());
+        TForm_Statist list(f.Create(), f.StatistPath());
         list.findChild<QAbstractButton *>(QStringLiteral("Button_Clear"))->click();
     });
 }

@@ -69,7 +69,6 @@ void TestPlay::pressOnOpenCardKeepsItOpen()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    SoundOn = true;
     f.Press(4);
     QVERIFY(w->ClockTimer()->isActive());
     QCOMPARE(w->Board().MemRec[4].State, TMemState::Open);
@@ -111,7 +110,6 @@ void TestPlay::doubleClickCountsAsPress()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    SoundOn = true;
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     // Through the window, as a real double-click arrives: press, release, double-click, release.
@@ -124,7 +122,6 @@ void TestPlay::releaseWithFewerThanTwoOpenDoesNothing()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    SoundOn = true;
     f.Release(3);
     f.Press(3);
     f.Release(3);
@@ -154,7 +151,6 @@ void TestPlay::matchAdvancesCounter()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    SoundOn = true;
     const int partner = f.PartnerOf(6);
     f.Turn(6);
     f.Press(partner);
@@ -173,7 +169,6 @@ void TestPlay::mismatchCoversBoth()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
-    SoundOn = true;
     const QImage back = w->MemImageAt(1)->Picture()->Graphic();
     const int other = f.StrangerOf(1);
     f.Turn(1);
@@ -191,10 +186,9 @@ void TestPlay::mismatchCoversBoth()
 void TestPlay::gameEndsOnTheTickAfterLastMatch()
 {
     TGameFixture f;
+    f.WriteIni("[SETUP]\r\nPicSet=2\r\n[STATE]\r\nPlayer=J\xc3\xb6rg\r\n");
     TForm_Gemino *w = f.Create();
-    SoundOn = true;
-    PicSet = 2;
-    LastPlayerName = QStringLiteral("Jörg");
+    w->TB_NewClick(); // the clock runs
     for (int i = 0; i < 125; ++i)
         w->Timer1Timer();
     f.FindAllPairs();
@@ -209,16 +203,19 @@ void TestPlay::gameEndsOnTheTickAfterLastMatch()
     QVERIFY(!w->ClockTimer()->isActive());
     QCOMPARE(LabelText(w, "Label_Time"), QStringLiteral("02:06"));
     QCOMPARE(f.Cues.last(), QStringLiteral("final.wav"));
-    QCOMPARE(StatistText(StatistData, TStatistField::Name), QStringLiteral("Jörg"));
-    QCOMPARE(StatistText(StatistData, TStatistField::Date), QDate::currentDate().toString("dd.MM.yyyy"));
-    QCOMPARE(StatistText(StatistData, TStatistField::Time), QStringLiteral("02:06"));
-    QCOMPARE(StatistText(StatistData, TStatistField::Motive), QStringLiteral("Animation"));
+    QCOMPARE(f.Records.size(), 1);
+    const TStatistRec &rec = f.Records.first();
+    QCOMPARE(StatistText(rec, TStatistField::Name), QStringLiteral("Jörg"));
+    QCOMPARE(StatistText(rec, TStatistField::Date), QDate::currentDate().toString("dd.MM.yyyy"));
+    QCOMPARE(StatistText(rec, TStatistField::Time), QStringLiteral("02:06"));
+    QCOMPARE(StatistText(rec, TStatistField::Motive), QStringLiteral("Animation"));
 }
 
 void TestPlay::clockRollsOverOnTicks()
 {
     TGameFixture f;
     TForm_Gemino *w = f.Create();
+    w->TB_NewClick(); // the clock runs
     const QList<std::pair<int, QString>> marks = {
         {59, "00:59"}, {60, "01:00"}, {599, "09:59"}, {600, "10:00"}, {5999, "99:59"}, {6000, "100:00"}};
     int ticks = 0;
@@ -255,18 +252,19 @@ void TestPlay::resultRecordCutsAndBlanks()
     QFETCH(QString, motive);
     QFETCH(QString, name);
     TGameFixture f;
+    f.WriteIni("[SETUP]\r\nPicSet=" + QByteArray::number(picSet) + "\r\n[STATE]\r\nPlayer=" + player.toUtf8() + "\r\n");
     TForm_Gemino *w = f.Create();
-    PicSet = picSet;
-    LastPlayerName = player;
+    w->TB_NewClick(); // the clock runs
     for (int i = 1; i < ticks; ++i)
         w->Timer1Timer();
     f.FindAllPairs();
     TModalAnswer answer = CloseNextDialog();
     w->Timer1Timer();
     QVERIFY(answer.Answered());
-    QCOMPARE(StatistText(StatistData, TStatistField::Time), time);
-    QCOMPARE(StatistText(StatistData, TStatistField::Name), name);
-    QCOMPARE(StatistText(StatistData, TStatistField::Motive), motive);
+    QCOMPARE(f.Records.size(), 1);
+    QCOMPARE(StatistText(f.Records.first(), TStatistField::Time), time);
+    QCOMPARE(StatistText(f.Records.first(), TStatistField::Name), name);
+    QCOMPARE(StatistText(f.Records.first(), TStatistField::Motive), motive);
 }
 
 void TestPlay::handEditedSetIsStoredAsTheSetDealt_data()
@@ -284,7 +282,7 @@ void TestPlay::handEditedSetIsStoredAsTheSetDealt()
     TGameFixture f;
     f.WriteIni("[SETUP]\r\nPicSet=" + picSet + "\r\n");
     TForm_Gemino *w = f.Create();
-    QCOMPARE(PicSet, picSet.toInt());
+    QCOMPARE(w->Settings().PicSet, picSet.toInt());
     for (int I = 1; I <= MemCount; ++I) {
         const int face = w->Board().MemRec[I].FileName.mid(4).toInt();
         QVERIFY2(face >= 1 && face <= 10, qPrintable(w->Board().MemRec[I].FileName));
@@ -293,14 +291,15 @@ void TestPlay::handEditedSetIsStoredAsTheSetDealt()
     TModalAnswer answer = CloseNextDialog();
     w->Timer1Timer();
     QVERIFY(answer.Answered());
-    QCOMPARE(StatistText(StatistData, TStatistField::Motive), QStringLiteral("Fotos"));
+    QCOMPARE(f.Records.size(), 1);
+    QCOMPARE(StatistText(f.Records.first(), TStatistField::Motive), QStringLiteral("Fotos"));
 }
 
 void TestPlay::noCueWithSoundOff()
 {
     TGameFixture f;
+    f.WriteIni("[SETUP]\r\nSoundOn=0\r\n");
     TForm_Gemino *w = f.Create();
-    SoundOn = false;
     TModalAnswer answer = CloseNextDialog();
     f.FindAllPairs();
     w->Timer1Timer();

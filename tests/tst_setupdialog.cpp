@@ -7,7 +7,7 @@
 #include "unit_func.h"
 #include "unit_geminogame.h"
 #include "unit_setup.h"
-#include "unit_var.h"
+#include "settings_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +61,6 @@ private:
 
 void TestSetupDialog::init()
 {
-    ResetGlobals();
     // The main window reads and writes its settings here, never in the real configuration.
     FConfigHome = std::make_unique<QTemporaryDir>();
     QVERIFY(FConfigHome->isValid());
@@ -99,10 +98,8 @@ void TestSetupDialog::opensWithTheStoredChoicesAndOkWritesThemBack()
     QFETCH(QString, shownSet);
     QFETCH(QString, preview);
     QFETCH(int, storedPicSet);
-    PicSet = picSet;
-    DeckPage = deckPage;
-    SoundOn = soundOn;
-    TForm_Setup dlg(nullptr);
+    const TSettings given{picSet, deckPage, soundOn, QStringLiteral("Anna")};
+    TForm_Setup dlg(nullptr, given);
 
     auto *combo = Child<QComboBox>(&dlg, "ComboBox_PicSet");
     QCOMPARE(combo->currentIndex(), shownSet.isEmpty() ? -1 : combo->findText(shownSet));
@@ -117,17 +114,14 @@ void TestSetupDialog::opensWithTheStoredChoicesAndOkWritesThemBack()
 
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_OK"), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(PicSet, storedPicSet);
-    QCOMPARE(DeckPage, deckPage);
-    QCOMPARE(SoundOn, soundOn);
+    // The choices as shown, and the name the dialog does not edit as it was.
+    QCOMPARE(dlg.Settings(), (TSettings{storedPicSet, deckPage, soundOn, QStringLiteral("Anna")}));
 }
 
 void TestSetupDialog::pickingAnEntryShowsItsPreviewAndCancelKeepsTheGlobals()
 {
-    PicSet = 2;
-    DeckPage = 2;
-    SoundOn = false;
-    TForm_Setup dlg(nullptr);
+    const TSettings given{2, 2, false, QString()};
+    TForm_Setup dlg(nullptr, given);
     QSignalSpy rejected(&dlg, &QDialog::rejected);
     auto *combo = Child<QComboBox>(&dlg, "ComboBox_PicSet");
 
@@ -142,16 +136,12 @@ void TestSetupDialog::pickingAnEntryShowsItsPreviewAndCancelKeepsTheGlobals()
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Cancel"), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QCOMPARE(rejected.count(), 1);
-    QCOMPARE(PicSet, 2);
-    QCOMPARE(DeckPage, 2);
-    QCOMPARE(SoundOn, false);
+    QCOMPARE(dlg.Settings(), given);
 }
 
 void TestSetupDialog::noEntryClearsAShownPreview()
 {
-    PicSet = 2;
-    DeckPage = 1;
-    TForm_Setup dlg(nullptr);
+    TForm_Setup dlg(nullptr, TSettings{2, 1, true, QString()});
     QVERIFY(!Preview(&dlg).isNull());
 
     Child<QComboBox>(&dlg, "ComboBox_PicSet")->setCurrentIndex(-1);
@@ -161,9 +151,7 @@ void TestSetupDialog::noEntryClearsAShownPreview()
 
 void TestSetupDialog::swatchClicksCheckTheirRadioButton()
 {
-    DeckPage = 1;
-    PicSet = -1; // no preview needed
-    TForm_Setup dlg(nullptr);
+    TForm_Setup dlg(nullptr, TSettings{-1, 1, true, QString()}); // no preview needed
     auto *radio1 = Child<QRadioButton>(&dlg, "RadioButton_DeckPage1");
     auto *radio2 = Child<QRadioButton>(&dlg, "RadioButton_DeckPage2");
     auto *swatch1 = Child<TPictureButton>(&dlg, "Image_DeckPage1");
@@ -185,9 +173,7 @@ void TestSetupDialog::swatchClicksCheckTheirRadioButton()
 
 void TestSetupDialog::captionsShowTheirWholeText()
 {
-    PicSet = -1;
-    DeckPage = 1;
-    TForm_Setup dlg(nullptr);
+    TForm_Setup dlg(nullptr, TSettings{-1, 1, true, QString()});
     for (const char *name : {"Label1", "Label2", "RadioButton_DeckPage1", "RadioButton_DeckPage2",
                              "CheckBox_SoundOn", "Button_OK", "Button_Cancel"}) {
         auto *control = Child<QWidget>(&dlg, name);
@@ -208,10 +194,8 @@ void TestSetupDialog::enterAndEscapeEndTheDialog()
 {
     QFETCH(int, key);
     QFETCH(int, result);
-    PicSet = -1;
-    DeckPage = 2;
     QWidget owner;
-    TForm_Setup dlg(&owner);
+    TForm_Setup dlg(&owner, TSettings{-1, 2, true, QString()});
     QSignalSpy rejected(&dlg, &QDialog::rejected);
     QSignalSpy accepted(&dlg, &QDialog::accepted);
     // The title bar has no buttons: only the dialog's own keys and buttons end it.
@@ -229,7 +213,7 @@ void TestSetupDialog::enterAndEscapeEndTheDialog()
     QCOMPARE(accepted.count(), result == QDialog::Accepted ? 1 : 0);
     QCOMPARE(rejected.count(), result == QDialog::Rejected ? 1 : 0);
     QCOMPARE(focus, Child<QWidget>(&dlg, "ComboBox_PicSet")); // first in the tab order
-    QCOMPARE(DeckPage, 2);
+    QCOMPARE(dlg.Settings().DeckPage, 2);
 }
 
 void TestSetupDialog::setupCommand_data()
@@ -250,10 +234,12 @@ void TestSetupDialog::setupCommand()
     QFETCH(QString, button);
     QFETCH(bool, newGame);
     QFETCH(int, deckPage);
-    TForm_Gemino window(nullptr, 1234);
-    SoundOn = false; // quiet presses; the dialog writes back what it shows
-    QCOMPARE(PicSet, 0);
-    QCOMPARE(DeckPage, 1);
+    const QString config = FConfigHome->path() + QStringLiteral("/Gemino Game/");
+    // No cue files where this window looks for them: quiet presses.
+    TForm_Gemino window(TAppPaths{config, config + QStringLiteral("geminogame.ini"),
+                                  config + QStringLiteral("statistic.dat")},
+                        std::make_unique<TRandomGenerator>(1234));
+    QCOMPARE(window.Settings(), TSettings());
     // A game in progress: card 1 open, one second on the clock.
     QTest::mousePress(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseRelease(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
@@ -274,8 +260,8 @@ void TestSetupDialog::setupCommand()
     QVERIFY(!answer.Dialog()); // freed by the command
     QCOMPARE(owner, &window);
 
-    QCOMPARE(DeckPage, deckPage);
-    QCOMPARE(PicSet, newGame && pickVerlauf ? 1 : 0);
+    QCOMPARE(window.Settings().DeckPage, deckPage);
+    QCOMPARE(window.Settings().PicSet, newGame && pickVerlauf ? 1 : 0);
     QVERIFY(window.ClockTimer()->isActive());
     auto *time = window.findChild<QLabel *>("Label_Time");
     if (!newGame) {

@@ -194,7 +194,6 @@ private:
     {
         TForm_Gemino *w = f.Create();
         w->SoundComponent()->SetBackEnd(std::make_unique<TCueRecorder>(&f.Cues, NewDesktopSoundBackEnd()));
-        SoundOn = true;
         return w;
     }
 
@@ -272,8 +271,8 @@ void TestSound::newCueStopsThePlayingOne()
     const std::vector<float> down = CueAsPlayed(cues.filePath(QStringLiteral("down.wav")), Rate);
     const std::vector<float> set = CueAsPlayed(cues.filePath(QStringLiteral("set.wav")), Rate);
     TGameFixture f;
+    f.CueDir = cues.path() + QLatin1Char('/');
     CreateGame(f);
-    AppPath = cues.path() + QLatin1Char('/');
     const int first = 1;
     const int second = pair ? f.PartnerOf(first) : f.StrangerOf(first);
     TSinkRecorder rec;
@@ -312,8 +311,8 @@ void TestSound::newCueStopsThePlayingOne()
 void TestSound::noCueSoundsWithSoundOff()
 {
     TGameFixture f;
+    f.WriteIni("[SETUP]\r\nSoundOn=0\r\n");
     TForm_Gemino *w = CreateGame(f);
-    SoundOn = false;
     TSinkRecorder rec;
     QVERIFY(rec.Start(*FServer));
     f.FindAllPairs();
@@ -474,8 +473,8 @@ void TestSound::cueFormats()
     const QString setPath = cues.filePath(QStringLiteral("set.wav"));
     WriteAll(setPath, wave);
     TGameFixture f;
+    f.CueDir = cues.path() + QLatin1Char('/');
     TForm_Gemino *w = CreateGame(f);
-    AppPath = cues.path() + QLatin1Char('/');
     TSinkRecorder rec;
     QVERIFY(rec.Start(*FServer));
     if (!heard)

@@ -8,7 +8,6 @@
 #include "statist_rec.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
-#include "unit_var.h"
 #include "widget_support.h"
 
 #include <QAccessible>
@@ -37,6 +36,12 @@
 namespace {
 
 using Field = TStatistField;
+
+// What the case at hand hands to the dialogs: the statistics file in the case's temporary
+// directory, the finished game's record and the last player's name.
+QString StatistFile;
+TStatistRec StatistData{};
+QString LastPlayerName;
 
 // A small ranking: three-digit minutes, equal times in one set, dates across years and one text
 // that is no date, names with umlauts and in lower case, a row without a picture set.
@@ -183,7 +188,8 @@ void TestStatistDialogs::initTestCase()
 
 void TestStatistDialogs::init()
 {
-    ResetGlobals();
+    StatistData = TStatistRec{};
+    LastPlayerName.clear();
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     StatistFile = FDir->path() + QStringLiteral("/Gemino Game/statistic.dat");
@@ -197,7 +203,7 @@ void TestStatistDialogs::cleanup()
 
 void TestStatistDialogs::resultDialogLayout()
 {
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Statistik"));
     QCOMPARE(dlg.size(), QSize(249, 209));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
@@ -244,7 +250,7 @@ void TestStatistDialogs::timeLabelShowsStoredTime()
     QFETCH(QString, time);
     QFETCH(QString, shown);
     StoreStatistText(StatistData, Field::Time, time);
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     auto *label = Child<QLabel>(&dlg, "Label_Time");
     QCOMPARE(label->text(), shown);
     // The whole text stays readable: the label is never narrower than its text.
@@ -264,7 +270,7 @@ void TestStatistDialogs::nameBoxOpensWithLastName()
 {
     QFETCH(QString, name);
     LastPlayerName = name;
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     QCOMPARE(Child<QLineEdit>(&dlg, "Edit_Name")->text(), name);
 }
 
@@ -281,7 +287,7 @@ void TestStatistDialogs::blankNameIsRefusedAndNothingWritten()
     LastPlayerName = QStringLiteral("Vorher");
     StoreStatistText(StatistData, Field::Time, QStringLiteral("03:41"));
     const QByteArray before = Bytes(StatistData);
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     dlg.show();
     Child<QLineEdit>(&dlg, "Edit_Name")->setText(typed);
 
@@ -296,8 +302,8 @@ void TestStatistDialogs::blankNameIsRefusedAndNothingWritten()
     QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     QVERIFY(dlg.isVisible());
-    QCOMPARE(LastPlayerName, QStringLiteral("Vorher"));
-    QCOMPARE(Bytes(StatistData), before);
+    QCOMPARE(dlg.LastPlayerName(), QStringLiteral("Vorher"));
+    QCOMPARE(Bytes(dlg.Record()), before);
     QVERIFY(!QFile::exists(StatistFile));
 }
 
@@ -319,17 +325,17 @@ void TestStatistDialogs::saveStoresTrimmedName()
     QFETCH(QString, stored);
     StatistData = Record(QStringLiteral("Alt"), QStringLiteral("05.03.2024"), QStringLiteral("03:41"),
                          QStringLiteral("Fotos"));
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     Child<QLineEdit>(&dlg, "Edit_Name")->setText(typed);
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
 
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(LastPlayerName, kept);
-    QCOMPARE(ReadAll(StatistFile), Bytes(StatistData));
-    QCOMPARE(StatistText(StatistData, Field::Name), stored);
-    QCOMPARE(StatistText(StatistData, Field::Date), QStringLiteral("05.03.2024"));
-    QCOMPARE(StatistText(StatistData, Field::Time), QStringLiteral("03:41"));
-    QCOMPARE(StatistText(StatistData, Field::Motive), QStringLiteral("Fotos"));
+    QCOMPARE(dlg.LastPlayerName(), kept);
+    QCOMPARE(ReadAll(StatistFile), Bytes(dlg.Record()));
+    QCOMPARE(StatistText(dlg.Record(), Field::Name), stored);
+    QCOMPARE(StatistText(dlg.Record(), Field::Date), QStringLiteral("05.03.2024"));
+    QCOMPARE(StatistText(dlg.Record(), Field::Time), QStringLiteral("03:41"));
+    QCOMPARE(StatistText(dlg.Record(), Field::Motive), QStringLiteral("Fotos"));
 }
 
 void TestStatistDialogs::enterSavesPrefilledName()
@@ -337,7 +343,7 @@ void TestStatistDialogs::enterSavesPrefilledName()
     LastPlayerName = QStringLiteral("Berta");
     StatistData = Record(QStringLiteral("Berta"), QStringLiteral("05.03.2024"), QStringLiteral("00:59"),
                          QStringLiteral("Formen"));
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     QWidget *focused = nullptr;
     TModalAnswer answer([&](QWidget *w) {
         if (QTest::qWaitForWindowActive(w))
@@ -350,8 +356,8 @@ void TestStatistDialogs::enterSavesPrefilledName()
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     const QByteArray file = ReadAll(StatistFile);
     QCOMPARE(file.size(), 50);
-    QCOMPARE(file, Bytes(StatistData));
-    QCOMPARE(StatistText(StatistData, Field::Name), QStringLiteral("Berta"));
+    QCOMPARE(file, Bytes(dlg.Record()));
+    QCOMPARE(StatistText(dlg.Record(), Field::Name), QStringLiteral("Berta"));
 }
 
 void TestStatistDialogs::cancelEscapeAndCloseBoxChangeNothing_data()
@@ -368,7 +374,7 @@ void TestStatistDialogs::cancelEscapeAndCloseBoxChangeNothing()
     LastPlayerName = QStringLiteral("Vorher");
     StoreStatistText(StatistData, Field::Time, QStringLiteral("03:41"));
     const QByteArray before = Bytes(StatistData);
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     QSignalSpy rejected(&dlg, &QDialog::rejected);
     TModalAnswer answer([way](QWidget *w) {
         auto *edit = w->findChild<QLineEdit *>(QStringLiteral("Edit_Name"));
@@ -385,8 +391,8 @@ void TestStatistDialogs::cancelEscapeAndCloseBoxChangeNothing()
     QVERIFY(answer.Answered());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QCOMPARE(rejected.count(), 1);
-    QCOMPARE(LastPlayerName, QStringLiteral("Vorher"));
-    QCOMPARE(Bytes(StatistData), before);
+    QCOMPARE(dlg.LastPlayerName(), QStringLiteral("Vorher"));
+    QCOMPARE(Bytes(dlg.Record()), before);
     QVERIFY(!QFile::exists(StatistFile));
 }
 
@@ -403,7 +409,7 @@ void TestStatistDialogs::nameBoxTakesWhatTheRecordHolds()
 {
     QFETCH(QString, typed);
     QFETCH(QString, taken);
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     auto *edit = Child<QLineEdit>(&dlg, "Edit_Name");
     TypeText(edit, typed);
     QCOMPARE(edit->text(), taken);
@@ -412,9 +418,9 @@ void TestStatistDialogs::nameBoxTakesWhatTheRecordHolds()
     // What the player sees is what is saved, and what the next game offers.
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(StatistText(StatistData, Field::Name), taken);
-    QCOMPARE(LastPlayerName, taken);
-    QCOMPARE(ReadAll(StatistFile), Bytes(StatistData));
+    QCOMPARE(StatistText(dlg.Record(), Field::Name), taken);
+    QCOMPARE(dlg.LastPlayerName(), taken);
+    QCOMPARE(ReadAll(StatistFile), Bytes(dlg.Record()));
 }
 
 void TestStatistDialogs::pastedLineBreaksNeverReachTheName_data()
@@ -431,7 +437,7 @@ void TestStatistDialogs::pastedLineBreaksNeverReachTheName()
 {
     QFETCH(QString, pasted);
     QFETCH(QString, saved);
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     auto *edit = Child<QLineEdit>(&dlg, "Edit_Name");
     QGuiApplication::clipboard()->setText(pasted);
     if (QGuiApplication::clipboard()->text() != pasted)
@@ -440,8 +446,8 @@ void TestStatistDialogs::pastedLineBreaksNeverReachTheName()
     QCOMPARE(edit->text().size(), pasted.size());
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(LastPlayerName, saved);
-    QCOMPARE(StatistText(StatistData, Field::Name), saved);
+    QCOMPARE(dlg.LastPlayerName(), saved);
+    QCOMPARE(StatistText(dlg.Record(), Field::Name), saved);
 }
 
 void TestStatistDialogs::failedAppendReportedAndDialogStaysOpen()
@@ -450,7 +456,7 @@ void TestStatistDialogs::failedAppendReportedAndDialogStaysOpen()
     const QString blocker = FDir->path() + QStringLiteral("/blocker");
     QFile(blocker).open(QIODevice::WriteOnly);
     StatistFile = blocker + QStringLiteral("/statistic.dat");
-    TForm_StatistDLG dlg(nullptr);
+    TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     dlg.show();
     Child<QLineEdit>(&dlg, "Edit_Name")->setText(QStringLiteral(" Carla "));
 
@@ -463,13 +469,13 @@ void TestStatistDialogs::failedAppendReportedAndDialogStaysOpen()
              qPrintable(seen.Text));
     QVERIFY(dlg.isVisible());
     // The name was taken before the append failed.
-    QCOMPARE(LastPlayerName, QStringLiteral("Carla"));
-    QCOMPARE(StatistText(StatistData, Field::Name), QStringLiteral("Carla"));
+    QCOMPARE(dlg.LastPlayerName(), QStringLiteral("Carla"));
+    QCOMPARE(StatistText(dlg.Record(), Field::Name), QStringLiteral("Carla"));
 }
 
 void TestStatistDialogs::listLayout()
 {
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Statistik"));
     QCOMPARE(dlg.size(), QSize(465, 361));
     QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
@@ -514,7 +520,7 @@ void TestStatistDialogs::listClosesWithOkEscapeAndCloseBox_data()
 void TestStatistDialogs::listClosesWithOkEscapeAndCloseBox()
 {
     QFETCH(int, way);
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     QSignalSpy rejected(&dlg, &QDialog::rejected);
     TModalAnswer answer([way](QWidget *w) {
         if (way == 0)
@@ -541,7 +547,7 @@ void TestStatistDialogs::listShowsRecordsInFileOrder()
     AppendStatistRec(StatistFile, Record(QStringLiteral("Jürgen"), QStringLiteral("03.02.2024"),
                                          QStringLiteral("100:00"), QStringLiteral("Animation")));
 
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     QCOMPARE(Rows(&dlg), QStringList({"Katharina Mustermann|01.02.2024|12:05|Cartoons",
                                       "Eva|01.02.2024|12:05|", "Jürgen|03.02.2024|100:00|Animation"}));
 }
@@ -554,7 +560,7 @@ void TestStatistDialogs::listOpensWithItsNewestRowInView()
         AppendStatistRec(StatistFile, Record(names.last(), QStringLiteral("01.02.2024"), QStringLiteral("03:41"),
                                              QStringLiteral("Fotos")));
     }
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto *list = Child<QAbstractItemView>(&dlg, "ListView_Statist");
@@ -586,7 +592,7 @@ void TestStatistDialogs::emptyListSaysNoResultsAreSaved()
     TSeenBox seen;
     if (!file.isEmpty())
         readError = AnswerBox(seen, QMessageBox::Ok);
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QCOMPARE(Rows(&dlg), QStringList());
@@ -635,7 +641,7 @@ void TestStatistDialogs::columnClickSortsAndSecondClickReverses()
     WriteRankingFixture();
     const QByteArray bytes = ReadAll(StatistFile);
     const QDateTime stamp = QFileInfo(StatistFile).lastModified();
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     dlg.show();
     QCOMPARE(Names(&dlg), QStringList({"Zacharias", "Özkan", "Anna", "otto", "Äneas", "Bernd", "Ulf"}));
 
@@ -656,7 +662,7 @@ void TestStatistDialogs::columnClickSortsAndSecondClickReverses()
 void TestStatistDialogs::bestTimeOfEachSetIsMarked()
 {
     WriteRankingFixture();
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     dlg.show();
     auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
 
@@ -720,7 +726,7 @@ void TestStatistDialogs::shortTailListsWholeRowsAndReportsError()
 
     TSeenBox seen;
     auto answer = AnswerBox(seen, QMessageBox::Ok);
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     QVERIFY(answer->Answered());
     QCOMPARE(seen.ObjectName, QStringLiteral("ErrorBox"));
     QVERIFY2(seen.Text.startsWith(QStringLiteral("Stream read error.\n\n")), qPrintable(seen.Text));
@@ -737,7 +743,7 @@ void TestStatistDialogs::readOnlyFileIsListed()
     QVERIFY(QFile::setPermissions(StatistFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     TSeenBox seen;
     auto answer = AnswerBox(seen, QMessageBox::Ok, 200);
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     QCOMPARE(Rows(&dlg), QStringList({"Anna|01.02.2024|03:41|Formen"}));
     QTest::qWait(300);
     QVERIFY2(!answer->Answered(), qPrintable(seen.Text));
@@ -760,7 +766,7 @@ void TestStatistDialogs::clearAnswered()
                                          QStringLiteral("03:41"), QStringLiteral("Fotos")));
     AppendStatistRec(StatistFile, Record(QStringLiteral("Ben"), QStringLiteral("02.02.2024"),
                                          QStringLiteral("04:12"), QStringLiteral("Fotos")));
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     dlg.show();
     const QStringList before = Rows(&dlg);
     QCOMPARE(before.size(), 2);
@@ -782,7 +788,7 @@ void TestStatistDialogs::clearAnswered()
     QCOMPARE(Child<QLabel>(&dlg, "Label_NoResults")->isVisible(), deleted);
     QVERIFY(dlg.isVisible());
     if (deleted) {
-        TForm_Statist reopened(nullptr);
+        TForm_Statist reopened(nullptr, StatistFile);
         QCOMPARE(Rows(&reopened), QStringList());
     }
 }
@@ -791,7 +797,7 @@ void TestStatistDialogs::clearWithoutFileShowsNoMessage()
 {
     AppendStatistRec(StatistFile, Record(QStringLiteral("Anna"), QStringLiteral("01.02.2024"),
                                          QStringLiteral("03:41"), QStringLiteral("Fotos")));
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     // The file goes while the list is open (another game deleted it).
     QVERIFY(QFile::remove(StatistFile));
 
@@ -829,7 +835,7 @@ void TestStatistDialogs::clearFailingShowsErrorAndKeepsRows()
         QFile::setPermissions(QFileInfo(StatistFile).path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                  | QFileDevice::ExeOwner);
     });
-    TForm_Statist dlg(nullptr);
+    TForm_Statist dlg(nullptr, StatistFile);
     QCOMPARE(Rows(&dlg).size(), rows);
 
     TSeenBox confirmSeen, errorSeen;
@@ -856,6 +862,7 @@ void TestStatistDialogs::gameEndSavesAndListShowsTheNewResult()
     TGameFixture f;
     f.WriteIni("[SETUP]\r\nPicSet=3\r\n[STATE]\r\nPlayer=Dora\r\n");
     TForm_Gemino *w = f.Create();
+    StatistFile = f.StatistPath();
     AppendStatistRec(StatistFile, Record(QStringLiteral("Früher"), QStringLiteral("01.02.2024"),
                                          QStringLiteral("09:59"), QStringLiteral("Fotos")));
     f.FindAllPairs();
@@ -872,8 +879,9 @@ void TestStatistDialogs::gameEndSavesAndListShowsTheNewResult()
     const QString clock = w->findChild<QLabel *>(QStringLiteral("Label_Time"))->text();
     QCOMPARE(shownTime, QStringLiteral("Deine Zeit: ") + clock);
     QCOMPARE(shownName, QStringLiteral("Dora"));
-    QCOMPARE(StatistFile, f.ConfigDir() + QStringLiteral("statistic.dat"));
     QCOMPARE(ReadAll(StatistFile).size(), 100);
+    // The name saved is the last player's from now on.
+    QCOMPARE(w->Settings().LastPlayerName, QStringLiteral("Dora"));
 
     QStringList listed;
     TModalAnswer look([&](QWidget *dlg) {

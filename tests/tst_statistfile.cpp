@@ -5,7 +5,6 @@
 #include "statist_file.h"
 #include "statist_rec.h"
 #include "test_support.h"
-#include "unit_var.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,11 +44,12 @@ struct TListing
     QString Error;
 };
 
-TListing List(const QString &fileName)
+// `target` is the record every row is read into.
+TListing List(const QString &fileName, TStatistRec &target)
 {
     TListing out;
     try {
-        ReadStatistFile(fileName, StatistData, [&](const TStatistRec &row) {
+        ReadStatistFile(fileName, target, [&](const TStatistRec &row) {
             out.Names << StatistText(row, Field::Name);
         });
     } catch (const EGeminoError &e) {
@@ -95,11 +95,12 @@ private:
     QTemporaryDir FDir;
     QString FFile;
     int FCase = 0;
+    TStatistRec StatistData{}; // the record the game reads into and saves from
 
 private slots:
     void init()
     {
-        ResetGlobals();
+        StatistData = TStatistRec{};
         QVERIFY(FDir.isValid());
         // Unprivileged steps must reach the files below.
         QVERIFY(QFile::setPermissions(FDir.path(), OpenDir));
@@ -178,7 +179,7 @@ private slots:
         QCOMPARE(second.left(21), QByteArray("\x03" "Evaimilian Meier\0\0\0\0", 21));
         QCOMPARE(quint8(second[39]), quint8(0));
         QCOMPARE(second.mid(40, 8), QByteArray("Cartoons"));
-        QCOMPARE(List(FFile).Names, QStringList({QStringLiteral("Maximilian Meier"), QStringLiteral("Eva")}));
+        QCOMPARE(List(FFile, StatistData).Names, QStringList({QStringLiteral("Maximilian Meier"), QStringLiteral("Eva")}));
         QCOMPARE(StatistText(FromBytes(second), Field::Motive), QString());
     }
 
@@ -215,7 +216,7 @@ private slots:
             expected += Bytes(StatistData);
         }
         QCOMPARE(ReadAll(FFile), expected);
-        const TListing listing = List(FFile);
+        const TListing listing = List(FFile, StatistData);
         QCOMPARE(listing.Names, QStringList({QStringLiteral("Erste"), QStringLiteral("Zweite"),
                                              QStringLiteral("Dritte")}));
         QCOMPARE(listing.Error, QString());
@@ -224,7 +225,7 @@ private slots:
     void appendCreatesMissingDirectories()
     {
         const QString fileName = FDir.filePath(QStringLiteral("config/Gemino Game/statistic.dat"));
-        QCOMPARE(List(fileName).Names, QStringList());
+        QCOMPARE(List(fileName, StatistData).Names, QStringList());
         Fill(StatistData, QStringLiteral("Neu"), QStringLiteral("06.06.2024"), QStringLiteral("03:30"),
              QStringLiteral("Formen"));
         AppendStatistRec(fileName, StatistData);
@@ -254,7 +255,7 @@ private slots:
         const QByteArray whole = NumberedRecords(records);
         WriteAll(FFile, whole + QByteArray(tail, 'x'));
 
-        const TListing listing = List(FFile);
+        const TListing listing = List(FFile, StatistData);
         QStringList expected;
         for (int i = 1; i <= records; ++i)
             expected << QString::number(i);
@@ -273,7 +274,7 @@ private slots:
         AppendStatistRec(FFile, StatistData);
 
         QCOMPARE(ReadAll(FFile), two + Bytes(StatistData));
-        const TListing listing = List(FFile);
+        const TListing listing = List(FFile, StatistData);
         QCOMPARE(listing.Names, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Dritter")}));
         QCOMPARE(listing.Error, QString());
     }
@@ -285,7 +286,7 @@ private slots:
         TUnprivileged unprivileged;
         if (!unprivileged.Active())
             QSKIP("cannot leave root here, so file permissions cannot be tested");
-        const TListing listing = List(FFile);
+        const TListing listing = List(FFile, StatistData);
         QCOMPARE(listing.Names, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
         QCOMPARE(listing.Error, QString());
     }
@@ -333,7 +334,7 @@ private slots:
         // Unclamped, a value would run into the next field's length byte (0 here).
         WriteAll(FFile, raw);
 
-        const TListing listing = List(FFile);
+        const TListing listing = List(FFile, StatistData);
         QCOMPARE(listing.Error, QString());
         QCOMPARE(StatistText(StatistData, field), text);
     }
@@ -362,6 +363,26 @@ private slots:
         }
         QCOMPARE(result, std::optional<bool>(false));
         QCOMPARE(ReadAll(FFile), NumberedRecords(1));
+    }
+
+    // A file the player may not write to takes no saves, so it is deleted without waiting for a lock
+    // it cannot take, as a folder of the player's allows.
+    void deleteReadOnlyFile()
+    {
+        WriteAll(FFile, NumberedRecords(1));
+        QVERIFY(QFile::setPermissions(FFile, ReadOnlyFile));
+        // The folder is the player's, the file not: only the folder lets the player remove it.
+        if (geteuid() == 0)
+            QVERIFY(::chown(QFile::encodeName(QFileInfo(FFile).path()).constData(), 65534, 65534) == 0);
+        std::optional<bool> result;
+        {
+            TUnprivileged unprivileged;
+            if (!unprivileged.Active())
+                QSKIP("cannot leave root here, so file permissions cannot be tested");
+            result = DeleteStatistFile(FFile);
+        }
+        QCOMPARE(result, std::optional<bool>(true));
+        QVERIFY(!QFileInfo::exists(FFile));
     }
 
     void appendFailureIsReported_data()
@@ -454,7 +475,7 @@ private slots:
             QVERIFY(QFile::link(node, FFile));
         const mode_t type = NodeType(node);
 
-        const TListing listing = List(FFile);
+        const TListing listing = List(FFile, StatistData);
         QCOMPARE(listing.Names, QStringList());
         QCOMPARE(listing.Error, FileErrors::UnableToOpen(FFile));
         Fill(StatistData, QStringLiteral("Anna"), QStringLiteral("08.08.2024"), QStringLiteral("04:04"),

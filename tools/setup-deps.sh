@@ -6,12 +6,15 @@ set -eu
 
 # The cues play through libcanberra and its driver for the desktop's sound server.
 PACKAGES="build-essential cmake ninja-build pkg-config
-qt6-base-dev qt6-base-dev-tools libgl-dev fonts-noto-core qt6-translations-l10n
+qt6-base-dev qt6-base-dev-tools libgl-dev fonts-noto-core qt6-translations-l10n qt6-l10n-tools
 libcanberra-dev libcanberra0 libcanberra-pulse"
 if [ "${1:-}" != --game ]; then
 # Offscreen and virtual-display test runs; DejaVu Sans as the only font of a dialog test; a
 # private PulseAudio server whose output the sound tests record.
 PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core pulseaudio pulseaudio-utils"
+# The window under Wayland (weston, started by the test, and Qt's Wayland plugin), with a window
+# manager under X11, and Liberation Sans beside DejaVu Sans for the tool bar's captions.
+PACKAGES="$PACKAGES weston qt6-wayland openbox fonts-liberation2"
 # Install checks: launcher and AppStream validators, the package build (debian/control's
 # Build-Depends beyond the above: debhelper), lintian and hardening-check (devscripts) on the
 # packages, autopkgtest and what its tests need, driving the game.

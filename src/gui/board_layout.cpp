@@ -1,5 +1,6 @@
 #include "board_layout.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -23,28 +24,46 @@ QRect ScaledBox(double scale, QPoint origin, int left, int top, int width, int h
 }
 } // namespace
 
-TBoardLayout ComputeBoardLayout(QSize client)
+TBoardLayout ComputeBoardLayout(QSize client, const TCaptionRoom &captions)
 {
     TBoardLayout layout;
-    const double scale = std::max(0.01, std::min(double(client.width()) / DesignClientSize.width(),
-                                                 double(client.height()) / DesignClientSize.height()));
+    const double width = double(client.width()) / DesignClientSize.width();
+    double scale = std::min(width, double(client.height()) / DesignClientSize.height());
+    // The panel never gets lower than its captions need (2 pixels above and below the buttons);
+    // the cards then scale into what is left below it.
+    const int panelFloor = captions.Height > 0 ? captions.Height + 4 : 0;
+    int panelHeight = Scaled(scale, 50);
+    if (panelHeight < panelFloor) {
+        panelHeight = panelFloor;
+        scale = std::min(width, double(client.height() - panelFloor) / (DesignClientSize.height() - 50));
+    }
+    scale = std::max(0.01, scale);
     layout.Scale = scale;
-    const QSize board(Scaled(scale, DesignClientSize.width()), Scaled(scale, DesignClientSize.height()));
+    const int shift = panelHeight - Scaled(scale, 50); // the cards below a panel kept higher
+    const QSize board(Scaled(scale, DesignClientSize.width()), Scaled(scale, DesignClientSize.height()) + shift);
     const QPoint origin((client.width() - board.width()) / 2, 0);
     layout.Board = QRect(origin, board);
-    layout.Panel = QRect(0, 0, client.width(), Scaled(scale, 50));
+    layout.Panel = QRect(0, 0, client.width(), panelHeight);
     // Every card gets the same rounded size, so all stay square; their corners follow the scale.
     const int side = Scaled(scale, 200);
     for (int I = 1; I <= 20; ++I) {
         const int row = (I - 1) / 5, column = (I - 1) % 5;
-        layout.Card[I] = QRect(origin.x() + Scaled(scale, 2 + column * 202), Scaled(scale, 52 + row * 202),
+        layout.Card[I] = QRect(origin.x() + Scaled(scale, 2 + column * 202), shift + Scaled(scale, 52 + row * 202),
                                side, side);
     }
-    // The tool bar and the labels keep their caption sizes: buttons never narrower than at start.
+    // The tool bar keeps its caption sizes: buttons never narrower than at start, nor narrower or
+    // lower than their captions need; a wider one moves the ones after it.
+    int right = 1;
     for (int i = 0; i < 6; ++i) {
         QRect box = ScaledBox(scale, QPoint(0, 0), 1 + 50 * i, 2, 50, 46);
         if (scale < 1.0)
             box = QRect(1 + 50 * i, box.y(), 50, box.height());
+        const int extra = std::max(0, captions.Width[i] - box.width());
+        box.setLeft(std::max(box.left(), right));
+        box.setWidth(box.width() + extra);
+        if (box.height() < captions.Height)
+            box = QRect(box.x(), (panelHeight - captions.Height) / 2, box.width(), captions.Height);
+        right = box.right() + 1;
         layout.ToolButton[i] = box;
     }
     layout.ToolBar = QRect(origin.x(), 0, layout.ToolButton[5].right() + 1 + Scaled(scale, 11),
@@ -73,7 +92,9 @@ QSize StartClientSize(const QRect &available, const QMargins &frame)
 
 QSize MinimumClientSize(QSize start)
 {
-    return (DesignClientSize / 2).boundedTo(start);
+    // Half the start size, and as much more height as the panel needs to keep its captions
+    // whole (the smallest icon and a caption under it: 38 pixels where half the panel is 25).
+    return (DesignClientSize / 2 + QSize(0, 38 - 25)).boundedTo(start);
 }
 
 void FitWindowToScreen(QWidget *window)
@@ -82,6 +103,15 @@ void FitWindowToScreen(QWidget *window)
     if (!display)
         return;
     const QRect available = display->availableGeometry();
+    // Under Wayland the screen's available area is the whole output (the protocol knows no work
+    // area) and a window cannot place itself: where the start size may not fit, the window opens
+    // maximised, and the compositor gives it the room there is.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && (available.width() < DesignClientSize.width() + 100 || available.height() < DesignClientSize.height() + 100)) {
+        window->resize(StartClientSize(available, QMargins(0, 100, 0, 0)));
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        return;
+    }
     QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     if (frame.isNull())
         frame = QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);

@@ -24,20 +24,31 @@ struct TBoardLayout
     QRect Label_Time;
 };
 
+// What the tool buttons' captions need whatever the window's size: each button at least this
+// wide, and every button at least this high (the smallest icon with the caption under it whole).
+struct TCaptionRoom
+{
+    std::array<int, 6> Width{};
+    int Height = 0;
+};
+
 // The layout for a client area of `client` logical pixels. At 1012 x 860 it is the start layout.
-TBoardLayout ComputeBoardLayout(QSize client);
+// Where the scaled tool bar would cut a caption, the buttons keep the room it needs and the
+// panel with them; the cards then scale into the room below.
+TBoardLayout ComputeBoardLayout(QSize client, const TCaptionRoom &captions = {});
 
 // The client size at start: 1012 x 860 when it fits into `available` together with the window's
 // frame, else the largest size of the same proportions that does.
 QSize StartClientSize(const QRect &available, const QMargins &frame);
 
-// The smallest client size the window may be given: half the start size, or less when the
-// screen is smaller still.
+// The smallest client size the window may be given: half the start size with room for the tool
+// bar's captions, or less when the screen is smaller still.
 QSize MinimumClientSize(QSize start);
 
 class QWidget;
 
 // Gives a main window not yet shown its start size and centres it, frame and all, in the
 // available area of its screen. Before the window is shown its frame is not known yet; a title
-// bar of the style's height is allowed for then.
+// bar of the style's height is allowed for then. Under Wayland, where a screen's work area is not
+// known, a window whose start size may not fit on the output opens maximised.
 void FitWindowToScreen(QWidget *window);

@@ -1,5 +1,6 @@
 #include "card_button.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,9 +103,14 @@ void TPictureButton::paintEvent(QPaintEvent *)
     DrawPicture(this, FPicture, PictureRect(this, FFillsControl, FPicture));
 }
 
+int TCardButton::KeyReleaseGraceMs = -1;
+
 TCardButton::TCardButton(QWidget *parent)
     : TPictureButton(parent)
 {
+    // Only X11 sends its key repeats as releases and presses.
+    if (KeyReleaseGraceMs < 0)
+        KeyReleaseGraceMs = QGuiApplication::platformName() == QLatin1String("xcb") ? 40 : 0;
     setFocusPolicy(Qt::StrongFocus);
     FFillsControl = true;
 }
@@ -141,6 +147,14 @@ void TCardButton::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if (IsPressKey(key)) {
         KeyboardUsed();
+        if (FReleaseTimer.isActive()) {
+            FReleaseTimer.stop();
+            // The press that X11 sends with a repeat's release, at the same moment: the key is
+            // still held. A press of its own lets the held key go first.
+            if (event->isAutoRepeat() || event->timestamp() == FReleaseTime)
+                return;
+            ReleaseByKey();
+        }
         if (!event->isAutoRepeat() && !isDown()) {
             FKeyDown = true;
             setDown(true);
@@ -164,14 +178,39 @@ void TCardButton::keyReleaseEvent(QKeyEvent *event)
         TPictureButton::keyReleaseEvent(event);
         return;
     }
-    if (!event->isAutoRepeat() && FKeyDown)
+    if (event->isAutoRepeat() || !FKeyDown)
+        return;
+    // X11 repeats a held key as a release and a press with the same time; Qt marks the pair as a
+    // repeat only when the press is already there, so an unmarked release waits a moment for it.
+    if (KeyReleaseGraceMs <= 0) {
         ReleaseByKey();
+        return;
+    }
+    FReleaseTime = event->timestamp();
+    FReleaseTimer.start(KeyReleaseGraceMs, this);
+}
+
+void TCardButton::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != FReleaseTimer.timerId()) {
+        TPictureButton::timerEvent(event);
+        return;
+    }
+    FReleaseTimer.stop();
+    ReleaseByKey();
+}
+
+void TCardButton::focusInEvent(QFocusEvent *event)
+{
+    emit focusTaken();
+    TPictureButton::focusInEvent(event);
 }
 
 void TCardButton::focusOutEvent(QFocusEvent *event)
 {
     // A key held while the focus leaves is let go here; a held mouse button keeps its card
     // until it is released.
+    FReleaseTimer.stop();
     if (FKeyDown)
         ReleaseByKey();
     QWidget::focusOutEvent(event);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QBasicTimer>
 #include <QImage>
 #include <QObject>
 #include <QWidget>
@@ -78,7 +79,7 @@ private:
 // pointer is by then, and leaving the card while the button is held releases nothing: the faces
 // stay visible until the player lets go.
 // By keyboard, Space (or Return) is the button: held down it presses, let go it releases, and
-// the keys' auto-repeat presses nothing more. The arrows ask the board to move the focus. Once the
+// the keys' auto-repeat presses and releases nothing, however long the key is held. The arrows ask the board to move the focus. Once the
 // keyboard has been used in the window, the focused card wears a ring along its rounded edge.
 class TCardButton : public TPictureButton
 {
@@ -88,6 +89,10 @@ public:
 
     int Tag = 0; // the card's index on the board, 1..20
 
+    // How long a key's release waits for the press that would make it an X11 repeat: 40 ms
+    // under X11, none elsewhere (set before the first card is made; tests set it).
+    static int KeyReleaseGraceMs;
+
     // Whether the focus ring is drawn: the card has the focus of the active window, and the
     // player has moved or pressed by keyboard there.
     bool ShowsFocusMark() const;
@@ -95,6 +100,8 @@ public:
 signals:
     // An arrow key on this card: move the focus by this many columns and rows.
     void focusStep(int columns, int rows);
+    // The card has taken the focus, by whatever means.
+    void focusTaken();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -103,8 +110,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void KeyboardUsed();
@@ -112,4 +121,6 @@ private:
     void DrawFocusMark();
 
     bool FKeyDown = false; // pressed by Space or Return, not yet released
+    QBasicTimer FReleaseTimer; // a key's release waiting for a repeat's press
+    quint64 FReleaseTime = 0;
 };

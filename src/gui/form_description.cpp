@@ -1,6 +1,6 @@
 #include "form_description.h"
 
-#include "gemino_application.h"
+#include "game_palette.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,15 +1,16 @@
 #include "gemino_application.h"
 
+#include "game_palette.h"
 #include "gemino_error.h"
+#include "gemino_log.h"
 #include "gemino_product.h"
 #include "message_box.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
-#include <QPalette>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QToolTip>
+#include <QTranslator>
 
 #include <cerrno>
 #include <csignal>
@@ -46,9 +47,22 @@ TApplication::TApplication(int &argc, char **argv)
     SetupApplication(*this);
 }
 
+void LoadQtGerman(QApplication &app)
+{
+    // The game speaks German under every locale, so Qt's own texts (standard buttons, context
+    // menus, key names) do too. Our own texts are written in German and need no catalogue.
+    auto *german = new QTranslator(&app);
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (german->load(QStringLiteral("qtbase_de"), dir))
+        QCoreApplication::installTranslator(german);
+    else
+        qCWarning(lcGemino, "Qt's German texts (qtbase_de.qm) not found in %s", qPrintable(dir));
+}
+
 void SetupApplication(QApplication &app)
 {
-    app.setApplicationName(QStringLiteral("Gemino Game"));
+    app.setApplicationName(QStringLiteral(GEMINO_PRODUCT_NAME));
+    LoadQtGerman(app);
     app.setApplicationVersion(QStringLiteral(GEMINO_VERSION));
     app.setDesktopFileName(QStringLiteral(GEMINO_DESKTOP_ID));
     QIcon icon;
@@ -58,69 +72,6 @@ void SetupApplication(QApplication &app)
     // Set before any window exists, so every window, dialog and message box starts from it.
     QApplication::setPalette(GamePalette());
     QToolTip::setPalette(GamePalette());
-}
-
-namespace {
-QPalette MakeGamePalette()
-{
-    // The look the game has always had on a light desktop: the Fusion style's own palette, with
-    // every role fixed so that none comes from the desktop's scheme. Only what read below 4.5:1
-    // there is darker: the selection and greyed text.
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QPalette light = fusion ? fusion->standardPalette() : QPalette(QColor(239, 239, 239));
-    QPalette palette;
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        const auto cg = static_cast<QPalette::ColorGroup>(group);
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto cr = static_cast<QPalette::ColorRole>(role);
-            if (cr != QPalette::NoRole)
-                palette.setBrush(cg, cr, light.brush(cg, cr));
-        }
-    }
-    palette.setColor(QPalette::All, QPalette::Highlight, QColor(41, 119, 168));
-    palette.setColor(QPalette::All, QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::All, QPalette::ToolTipBase, QColor(255, 255, 220));
-    palette.setColor(QPalette::All, QPalette::ToolTipText, Qt::black);
-    const QColor grey(90, 90, 90); // 4.5:1 on the top panel's darker grey too
-    palette.setColor(QPalette::All, QPalette::PlaceholderText, grey);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, grey);
-    return palette;
-}
-} // namespace
-
-QPalette GamePalette()
-{
-    static const QPalette palette = MakeGamePalette();
-    return palette;
-}
-
-namespace {
-// `base` with every role that `own` sets itself taken from `own`.
-QPalette OwnRolesOver(const QPalette &own, QPalette base)
-{
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        const auto cg = static_cast<QPalette::ColorGroup>(group);
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto cr = static_cast<QPalette::ColorRole>(role);
-            if (own.isBrushSet(cg, cr))
-                base.setBrush(cg, cr, own.brush(cg, cr));
-        }
-    }
-    return base;
-}
-} // namespace
-
-void UseGamePalette(QWidget *window)
-{
-    // The roles the form sets stay; the game's palette fills in all the others. A control with
-    // colours of its own had its other roles from the desktop's scheme when the form was built:
-    // they come from its parent now (parents come before their children in the list).
-    window->setPalette(OwnRolesOver(window->palette(), GamePalette()));
-    for (QWidget *control : window->findChildren<QWidget *>()) {
-        if (control->testAttribute(Qt::WA_SetPalette) && control->parentWidget())
-            control->setPalette(OwnRolesOver(control->palette(), control->parentWidget()->palette()));
-    }
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
@@ -143,7 +94,7 @@ QString TApplication::ErrorBoxText(const QString &message)
 
 void TApplication::ShowException(const QString &message)
 {
-    if (ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, QStringLiteral("Gemino Game"),
+    if (ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, QApplication::applicationName(),
                        ErrorBoxText(message), QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Ok,
                        QStringLiteral("ErrorBox"))
         == QMessageBox::Abort)

@@ -43,13 +43,9 @@ auto Handler(TObj *, F step)
     return [step] { TApplication::Guarded(step); };
 }
 
-// Sets the application's name, version, desktop file name, icon and palette before the main
-// window is created.
+// Sets the application's name, version, desktop file name, icon, palette and Qt's German texts
+// before the main window is created.
 void SetupApplication(QApplication &app);
 
-// The game's own light look, every colour role of every group set, whatever scheme the desktop
-// uses: the colours its windows are drawn in and its pictures' grey corners are made for.
-QPalette GamePalette();
-// Gives a window the game's palette under the colours its form sets itself, so that no role is
-// left to the desktop's scheme.
-void UseGamePalette(QWidget *window);
+// Loads Qt's own German texts into the application.
+void LoadQtGerman(QApplication &app);

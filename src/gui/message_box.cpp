@@ -1,6 +1,6 @@
 #include "message_box.h"
 
-#include "gemino_application.h"
+#include "game_palette.h"
 
 #include <QGridLayout>
 #include <QLabel>

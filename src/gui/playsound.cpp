@@ -3,7 +3,6 @@
 #include "gemino_log.h"
 #include "sound_backend.h"
 #include "sound_thread.h"
-#include "unit_var.h"
 
 #include <QEvent>
 #include <QFile>
@@ -125,7 +124,7 @@ bool Tplaysound::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint) {
         watched->removeEventFilter(this);
         QTimer::singleShot(PrepareDelayMs, this, [this] {
-            if (SoundOn)
+            if (Preload)
                 BackEnd().Prepare();
         });
     }

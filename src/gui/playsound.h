@@ -21,6 +21,9 @@ public:
     ~Tplaysound() override;
 
     QString SoundFile; // full path of the file that Execute plays
+    // Whether it connects to the sound server ahead of the first cue, after the owner's first
+    // frame: the owner says so while the cues are on.
+    bool Preload = true;
 
     void Execute();
     // Plays through this back-end instead of the desktop's sound server.

@@ -1,21 +1,20 @@
 #include "session_end.h"
 
 #include "board_layout.h"
-#include "settings_store.h"
+#include "gemino_log.h"
 #include "unit_geminogame.h"
-#include "unit_var.h"
 
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -88,35 +87,36 @@ void TSessionEnd::EndSession()
     QCoreApplication::exit(0);
 }
 
-// True while the main window lives: its destruction writes the settings.
-static bool GameWindowAlive = false;
+// The main window while it lives (its destruction writes the settings). A process-wide pointer
+// because the handler that std::atexit runs takes no arguments.
+static TForm_Gemino *GameWindow = nullptr;
 
 // The windowing system gone (the X server died, the connection broke): Qt ends the process with
 // exit() from inside the event loop, and the window is never destroyed. The settings are written
 // here instead, the one time they are written in that run.
 static void SaveSettingsAtExit()
 {
-    if (!GameWindowAlive)
+    TForm_Gemino *window = std::exchange(GameWindow, nullptr);
+    if (!window)
         return;
-    GameWindowAlive = false;
     try {
-        SaveSettingsFile(IniFileName);
+        window->SaveIniFile();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        qCWarning(lcGemino, "%s", e.what());
     }
 }
 
 int RunGame()
 {
-    auto window = std::make_unique<TForm_Gemino>();
+    auto window = std::make_unique<TForm_Gemino>(TAppPaths::ForThisRun());
     FitWindowToScreen(window.get());
     new TSessionEnd(window.get());
-    GameWindowAlive = true;
+    GameWindow = window.get();
     static const bool registered = std::atexit(SaveSettingsAtExit) == 0;
     (void)registered;
     window->show();
     const int result = QApplication::exec();
-    GameWindowAlive = false;
+    GameWindow = nullptr;
     window.reset(); // the window's destruction writes the settings
     return result;
 }

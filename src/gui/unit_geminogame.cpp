@@ -2,64 +2,57 @@
 
 #include "ui_unit_geminogame.h"
 
-#include "app_paths.h"
-#include "board_access.h"
 #include "board_layout.h"
+#include "board_view.h"
 #include "card_button.h"
 #include "form_description.h"
 #include "game_clock.h"
 #include "gemino_application.h"
-#include "gemino_error.h"
-#include "ini_file.h"
 #include "playsound.h"
-#include "settings_store.h"
-#include "statist_rec.h"
-#include "unit_func.h"
 #include "unit_help.h"
 #include "unit_info.h"
 #include "unit_setup.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
-#include "unit_var.h"
 
-#include <QDate>
+#include <QAction>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QToolButton>
 
-TForm_Gemino::TForm_Gemino(QWidget *parent, std::optional<std::uint32_t> seed)
+TForm_Gemino::TForm_Gemino(const TAppPaths &paths, std::unique_ptr<TRandomGenerator> random, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                           | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TForm_Gemino>()),
+      FPaths(paths),
+      FSession(new TGameSession(std::move(random), this)),
       Timer1(new QTimer(this)),
       playsound1(new Tplaysound(this))
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    const std::array<QToolButton *, 6> buttons = ToolButtons();
-    for (int i = 0; i < 6; ++i) {
-        // QIcon does not look for the double-size file beside a resource by itself.
-        QIcon icon(QStringLiteral(":/gemino/toolbar_%1.png").arg(i));
-        icon.addFile(QStringLiteral(":/gemino/toolbar_%1@2x.png").arg(i));
-        buttons[i]->setIcon(icon);
-    }
-
+    CreateActions();
     Timer1->setInterval(1000);
-    Timer1->start();
 
     connect(Timer1, &QTimer::timeout, this, Handler(this, &TForm_Gemino::Timer1Timer));
-    connect(ui->TB_New, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_NewClick));
-    connect(ui->TB_Setup, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_SetupClick));
-    connect(ui->ToolButton6, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::ToolButton6Click));
-    connect(ui->TB_Info, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_InfoClick));
-    connect(ui->TB_Help, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_HelpClick));
-    connect(ui->TB_Close, &QToolButton::clicked, this, Handler(this, &TForm_Gemino::TB_CloseClick));
-    SetUpShortcuts();
+    connect(FSession, &TGameSession::clockRunningChanged, this, &TForm_Gemino::FollowClock);
+    connect(FSession, &TGameSession::pairsFoundChanged, this, &TForm_Gemino::ShowCounter);
+    connect(FSession, &TGameSession::timeChanged, this, &TForm_Gemino::ShowClock);
+    connect(FSession, &TGameSession::cueWanted, this, &TForm_Gemino::PlayCue);
+    connect(FSession, &TGameSession::finished, this, &TForm_Gemino::ShowStatistDlg);
+    connect(FActions[0], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_NewClick));
+    connect(FActions[1], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_SetupClick));
+    connect(FActions[2], &QAction::triggered, this, Handler(this, &TForm_Gemino::ToolButton6Click));
+    connect(FActions[3], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_InfoClick));
+    connect(FActions[4], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_HelpClick));
+    connect(FActions[5], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_CloseClick));
 
     // An error in the creation handler ends it at the failing step; the window is shown anyway.
-    TApplication::Guarded([this, seed] { FormCreate(seed); });
+    TApplication::Guarded([this] { FormCreate(); });
 }
 
 TForm_Gemino::~TForm_Gemino()
@@ -67,27 +60,23 @@ TForm_Gemino::~TForm_Gemino()
     TApplication::Guarded([this] { FormDestroy(); });
 }
 
-void TForm_Gemino::FormCreate(std::optional<std::uint32_t> seed)
+void TForm_Gemino::FormCreate()
 {
     setWindowIcon(QApplication::windowIcon());
     resize(DesignClientSize);
     if (const QScreen *display = screen())
         setMinimumSize(MinimumClientSize(StartClientSize(display->availableGeometry(), QMargins())));
-    AppPath = ExecutableDir();
-    IniFileName = GetAppConfigDir() + QStringLiteral("geminogame.ini");
     try {
         ReadIniFile();
     } catch (...) {
         // Whatever stops the settings being read (out of memory too) is reported; the game
         // starts with the defaults.
-        ApplySettings(TSettings{});
+        FSettings = TSettings{};
         TApplication::HandleException(std::current_exception());
     }
-    StatistFile = GetAppConfigDir() + QStringLiteral("statistic.dat");
-    GeminoRandom::Randomize(seed);
+    playsound1->Preload = FSettings.SoundOn;
     CreateMemImages();
     Timer1->stop();
-    ResetCounterAndClock();
 }
 
 void TForm_Gemino::FormDestroy()
@@ -98,35 +87,79 @@ void TForm_Gemino::FormDestroy()
 
 void TForm_Gemino::ReadIniFile()
 {
-    ApplySettings(ReadSettings(TIniFile(IniFileName)));
+    FSettings = LoadSettingsFile(FPaths.IniFileName);
 }
 
 void TForm_Gemino::SaveIniFile()
 {
-    SaveSettingsFile(IniFileName);
+    SaveSettingsFile(FPaths.IniFileName, FSettings);
+}
+
+void TForm_Gemino::CreateActions()
+{
+    // Ctrl+N, Ctrl+Q and F1 as in every desktop program; Ctrl+, opens the settings as in GNOME's
+    // programs; Ctrl+H shows the scores as KDE's games do; Ctrl+I the info.
+    const std::array<std::pair<QKeySequence::StandardKey, QKeySequence>, 6> keys{{
+        {QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)},
+        {QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    }};
+    const std::array<QToolButton *, 6> buttons = ToolButtons();
+    for (int i = 0; i < 6; ++i) {
+        QToolButton *button = buttons[i];
+        auto *action = new QAction(button->text(), this);
+        action->setObjectName(QStringLiteral("Action_") + button->objectName());
+        // QIcon does not look for the double-size file beside a resource by itself.
+        QIcon icon(QStringLiteral(":/gemino/toolbar_%1.png").arg(i));
+        icon.addFile(QStringLiteral(":/gemino/toolbar_%1@2x.png").arg(i));
+        action->setIcon(icon);
+        // The desktop's own key first where Qt knows one, and ours beside it where it differs.
+        QList<QKeySequence> shortcuts = QKeySequence::keyBindings(keys[i].first);
+        if (!shortcuts.contains(keys[i].second))
+            shortcuts.prepend(keys[i].second);
+        action->setShortcuts(shortcuts);
+        action->setToolTip(tr("%1 (%2)").arg(button->toolTip(),
+                                             shortcuts.first().toString(QKeySequence::NativeText)));
+        addAction(action);
+        button->setDefaultAction(action);
+        // Space presses a focused tool button by itself; Return and Enter as well.
+        button->installEventFilter(this);
+        FActions[i] = action;
+    }
+}
+
+bool TForm_Gemino::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            static_cast<QToolButton *>(watched)->animateClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TCardButton *TForm_Gemino::MemImageAt(int I) const
+{
+    return FBoardView ? FBoardView->MemImageAt(I) : nullptr;
 }
 
 void TForm_Gemino::CreateMemImages()
 {
+    FBoardView = new TBoardView(*FSession, this);
     for (int I = 1; I <= MemCount; ++I) {
-        auto *card = new TCardButton(this);
-        MemImage[I] = card;
-        card->Tag = I;
-        FBoard.MemRec[I].Number = 0;
-        FBoard.MemRec[I].FileName.clear();
-        connect(card, &TCardButton::pressed, this, [this, I] {
-            TApplication::Guarded([this, I] { MemImageMouseDown(I); });
-        });
-        connect(card, &TCardButton::released, this, [this, I] {
-            TApplication::Guarded([this, I] { MemImageMouseUp(I); });
-        });
-        card->show();
+        TCardButton *card = FBoardView->MemImageAt(I);
+        connect(card, &TCardButton::pressed, this, Handler(this, [this, I] { MemImageMouseDown(I); }));
+        connect(card, &TCardButton::released, this, Handler(this, [this, I] { MemImageMouseUp(I); }));
     }
     ArrangeMemImages();
-    FBoardAccess = new TBoardAccess(MemImage, FBoard, this);
     // The keyboard player starts on card 1.
-    MemImage[1]->setFocus();
-    DealMemImages();
+    FBoardView->MemImageAt(1)->setFocus();
+    DealMemImages(TGameSession::TClockStart::OnFirstPress);
 }
 
 void TForm_Gemino::resizeEvent(QResizeEvent *event)
@@ -135,68 +168,73 @@ void TForm_Gemino::resizeEvent(QResizeEvent *event)
     ArrangeMemImages();
 }
 
+TCaptionRoom TForm_Gemino::CaptionRoom() const
+{
+    // Qt cuts a caption wider than the button less its frame; under its icon a caption has the
+    // room it has at the start size.
+    TCaptionRoom room;
+    const std::array<QToolButton *, 6> buttons = ToolButtons();
+    for (int i = 0; i < 6; ++i) {
+        QStyleOptionToolButton option;
+        option.initFrom(buttons[i]);
+        const int frame = buttons[i]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, buttons[i]);
+        room.Width[i] = buttons[i]->fontMetrics().horizontalAdvance(buttons[i]->text()) + 2 * frame;
+    }
+    room.Height = MinIconSize + CaptionRoomUnderIcon;
+    return room;
+}
+
 void TForm_Gemino::ArrangeMemImages()
 {
-    const TBoardLayout layout = ComputeBoardLayout(size());
+    const TBoardLayout layout = ComputeBoardLayout(size(), CaptionRoom());
     ui->Panel_Top->setGeometry(layout.Panel);
     ui->ToolBar1->setGeometry(layout.ToolBar);
     // The captions keep their size: below the start size the icons give up the room they need.
-    constexpr int CaptionRoom = 46 - 24;
+    constexpr int CaptionRoom = CaptionRoomUnderIcon;
     const std::array<QToolButton *, 6> buttons = ToolButtons();
     for (int i = 0; i < 6; ++i) {
         const QRect box = layout.ToolButton[i];
         buttons[i]->setGeometry(box);
-        const int icon = std::max(12, std::min(layout.IconSize, box.height() - CaptionRoom));
+        const int icon = std::max(MinIconSize, std::min(layout.IconSize, box.height() - CaptionRoom));
         buttons[i]->setIconSize(QSize(icon, icon));
     }
     ui->Label_Counter->setGeometry(layout.Label_Counter);
     ui->Label_Time->setGeometry(layout.Label_Time);
-    for (int I = 1; I <= MemCount; ++I) {
-        if (MemImage[I])
-            MemImage[I]->setGeometry(layout.Card[I]);
-    }
+    if (FBoardView)
+        FBoardView->Arrange(layout);
 }
 
 void TForm_Gemino::DestroyMemImages()
 {
-    for (TCardButton *&card : MemImage) {
-        delete card;
-        card = nullptr;
-    }
+    delete FBoardView;
+    FBoardView = nullptr;
 }
 
-void TForm_Gemino::DealMemImages()
+void TForm_Gemino::DealMemImages(TGameSession::TClockStart start)
 {
-    // A card back that does not exist is corrected here, and the corrected value is saved.
-    DeckPage = ValidDeckPage(DeckPage);
-    FBoard.ResetMemImages(DeckPage);
-    FBoard.NumbersMemImages(PicSet);
+    FSession->NewGame(FSettings, start);
+    // A card back that does not exist is corrected by the deal, and the corrected value is saved.
+    FSettings.DeckPage = FSession->Settings().DeckPage;
 }
 
-void TForm_Gemino::LoadMemImage(int I, const QString &res)
+void TForm_Gemino::ShowCounter(int counter)
 {
-    LoadResPicture(MemImage[I]->Picture(), res);
+    ui->Label_Counter->setText(QStringLiteral("%1/%2").arg(counter).arg(PairCount));
+    ui->Label_Counter->setAccessibleName(CounterName(counter));
 }
 
-void TForm_Gemino::ResetCounterAndClock()
+void TForm_Gemino::ShowClock(qint32 playMin, qint32 playSec)
 {
-    Counter = 0;
-    ShowCounter(QStringLiteral("0/10"));
-    PlayMin = 0;
-    PlaySec = 0;
-    ShowClock(QStringLiteral("00:00"));
+    ui->Label_Time->setText(ClockText(playMin, playSec));
+    ui->Label_Time->setAccessibleName(ClockName(playMin, playSec));
 }
 
-void TForm_Gemino::ShowCounter(const QString &text)
+void TForm_Gemino::FollowClock(bool running)
 {
-    ui->Label_Counter->setText(text);
-    TBoardAccess::NameCounter(ui->Label_Counter);
-}
-
-void TForm_Gemino::ShowClock(const QString &text)
-{
-    ui->Label_Time->setText(text);
-    TBoardAccess::NameClock(ui->Label_Time);
+    if (running)
+        Timer1->start();
+    else
+        Timer1->stop();
 }
 
 std::array<QToolButton *, 6> TForm_Gemino::ToolButtons() const
@@ -204,67 +242,30 @@ std::array<QToolButton *, 6> TForm_Gemino::ToolButtons() const
     return {ui->TB_New, ui->TB_Setup, ui->ToolButton6, ui->TB_Info, ui->TB_Help, ui->TB_Close};
 }
 
-void TForm_Gemino::SetUpShortcuts()
-{
-    // Ctrl+N, Ctrl+Q and F1 as in every desktop program; Ctrl+, opens the settings as in GNOME's
-    // and macOS's programs; Ctrl+H shows the scores as KDE's games do; Ctrl+I the info.
-    SetToolShortcut(ui->TB_New, QKeySequence(Qt::CTRL | Qt::Key_N));
-    SetToolShortcut(ui->TB_Setup, QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    SetToolShortcut(ui->ToolButton6, QKeySequence(Qt::CTRL | Qt::Key_H));
-    SetToolShortcut(ui->TB_Info, QKeySequence(Qt::CTRL | Qt::Key_I));
-    SetToolShortcut(ui->TB_Help, QKeySequence(Qt::Key_F1));
-    SetToolShortcut(ui->TB_Close, QKeySequence(Qt::CTRL | Qt::Key_Q));
-}
-
 void TForm_Gemino::PlayCue(const QString &fileName)
 {
-    if (!SoundOn)
-        return;
-    playsound1->SoundFile = CueDir(AppPath) + fileName;
+    playsound1->SoundFile = CueDir(FPaths.AppPath) + fileName;
     playsound1->Execute();
 }
 
 void TForm_Gemino::MemImageMouseDown(int I)
 {
-    if (FBoard.MemRec[I].State == TMemState::Found)
-        return;
-    if (!Timer1->isActive())
-        Timer1->start();
-    FBoard.OpenMemImage(I);
-    PlayCue(QStringLiteral("down.wav"));
+    FSession->Press(I);
 }
 
-void TForm_Gemino::MemImageMouseUp(int)
+void TForm_Gemino::MemImageMouseUp(int I)
 {
-    if (!FBoard.CheckMemImages(DeckPage))
-        return;
-    Counter = FBoard.FoundPairs();
-    ShowCounter(QStringLiteral("%1/10").arg(Counter));
-    PlayCue(QStringLiteral("set.wav"));
+    FSession->Release(I);
 }
 
 void TForm_Gemino::Timer1Timer()
 {
-    AdvanceClock(PlayMin, PlaySec);
-    ShowClock(ClockText(PlayMin, PlaySec));
-    if (!FBoard.FinalMemImages())
-        return;
-    Timer1->stop();
-    ShowCounter(QStringLiteral("10/10"));
-    PlayCue(QStringLiteral("final.wav"));
-    StoreStatistText(StatistData, TStatistField::Name, LastPlayerName);
-    StoreStatistText(StatistData, TStatistField::Date, DateText(QDate::currentDate()));
-    StoreStatistText(StatistData, TStatistField::Time, ui->Label_Time->text());
-    StoreStatistText(StatistData, TStatistField::Motive, PicSetName(PicSet));
-    ShowStatistDlg();
+    FSession->Tick();
 }
 
 void TForm_Gemino::TB_NewClick()
 {
-    DealMemImages();
-    ResetCounterAndClock();
-    if (!Timer1->isActive())
-        Timer1->start();
+    DealMemImages(TGameSession::TClockStart::Now);
 }
 
 void TForm_Gemino::TB_CloseClick()
@@ -274,22 +275,28 @@ void TForm_Gemino::TB_CloseClick()
 
 void TForm_Gemino::ToolButton6Click()
 {
-    TForm_Statist Form_Statist(this);
+    TForm_Statist Form_Statist(this, FPaths.StatistFile);
     Form_Statist.exec();
 }
 
-void TForm_Gemino::ShowStatistDlg()
+void TForm_Gemino::ShowStatistDlg(const TStatistRec &record)
 {
-    // Saved or cancelled, the game stays over: the dialog's result is not looked at.
-    TForm_StatistDLG Form_StatistDLG(this);
+    // Saved or cancelled, the game stays over: the dialog's result is not looked at. A name
+    // entered for saving stays the last player's name, even when the file refused the record.
+    TForm_StatistDLG Form_StatistDLG(this, record, FSettings.LastPlayerName, FPaths.StatistFile);
     Form_StatistDLG.exec();
+    FSettings.LastPlayerName = Form_StatistDLG.LastPlayerName();
+    FSession->KeepRecord(Form_StatistDLG.Record());
 }
 
 void TForm_Gemino::TB_SetupClick()
 {
-    TForm_Setup Form_Setup(this);
-    if (Form_Setup.exec() == QDialog::Accepted)
-        TB_NewClick();
+    TForm_Setup Form_Setup(this, FSettings);
+    if (Form_Setup.exec() != QDialog::Accepted)
+        return;
+    FSettings = Form_Setup.Settings();
+    playsound1->Preload = FSettings.SoundOn;
+    TB_NewClick();
 }
 
 void TForm_Gemino::TB_InfoClick()

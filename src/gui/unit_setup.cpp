@@ -7,7 +7,6 @@
 #include "gemino_application.h"
 #include "card_button.h"
 #include "unit_func.h"
-#include "unit_var.h"
 
 #include <QAccessibleWidget>
 #include <QAbstractItemView>
@@ -84,8 +83,8 @@ QAccessibleInterface *SetupAccessible(const QString &, QObject *object)
 
 } // namespace
 
-TForm_Setup::TForm_Setup(QWidget *owner)
-    : QDialog(owner), ui(std::make_unique<Ui::TForm_Setup>())
+TForm_Setup::TForm_Setup(QWidget *owner, const TSettings &settings)
+    : QDialog(owner), ui(std::make_unique<Ui::TForm_Setup>()), FSettings(settings)
 {
     // Before the controls exist: Qt asks for their interfaces as it makes them.
     static const bool accessible = (QAccessible::installFactory(SetupAccessible), true);
@@ -116,12 +115,12 @@ TForm_Setup::~TForm_Setup() = default;
 void TForm_Setup::FormCreate()
 {
     // -1 selects no entry; any other index out of range leaves the layout's first entry.
-    if (PicSet >= -1 && PicSet < ui->ComboBox_PicSet->count())
-        ui->ComboBox_PicSet->setCurrentIndex(PicSet);
+    if (FSettings.PicSet >= -1 && FSettings.PicSet < ui->ComboBox_PicSet->count())
+        ui->ComboBox_PicSet->setCurrentIndex(FSettings.PicSet);
     ComboBox_PicSetChange();
-    ui->RadioButton_DeckPage1->setChecked(DeckPage == 1);
-    ui->RadioButton_DeckPage2->setChecked(DeckPage == 2);
-    ui->CheckBox_SoundOn->setChecked(SoundOn);
+    ui->RadioButton_DeckPage1->setChecked(FSettings.DeckPage == 1);
+    ui->RadioButton_DeckPage2->setChecked(FSettings.DeckPage == 2);
+    ui->CheckBox_SoundOn->setChecked(FSettings.SoundOn);
 }
 
 void TForm_Setup::ComboBox_PicSetChange()
@@ -150,9 +149,9 @@ void TForm_Setup::Image_DeckPage2Click()
 
 void TForm_Setup::Button_OKClick()
 {
-    PicSet = ui->ComboBox_PicSet->currentIndex();
-    DeckPage = ui->RadioButton_DeckPage1->isChecked() ? 1 : 2;
-    SoundOn = ui->CheckBox_SoundOn->isChecked();
+    FSettings.PicSet = ui->ComboBox_PicSet->currentIndex();
+    FSettings.DeckPage = ui->RadioButton_DeckPage1->isChecked() ? 1 : 2;
+    FSettings.SoundOn = ui->CheckBox_SoundOn->isChecked();
     accept();
 }
 

@@ -1,6 +1,8 @@
-// The setup dialog: picture set with its preview, card back and sound. It is filled from the
-// shared globals when created and writes the three choices back only on "OK".
+// The setup dialog: picture set with its preview, card back and sound. It shows the settings it
+// is given and, on "OK", hands back the settings with the three choices made.
 #pragma once
+
+#include "settings_store.h"
 
 #include <QDialog>
 
@@ -14,7 +16,7 @@ class TForm_Setup : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm_Setup(QWidget *owner);
+    TForm_Setup(QWidget *owner, const TSettings &settings);
     ~TForm_Setup() override;
 
     // Event handlers, public so that tests can drive them as the event loop would.
@@ -25,6 +27,10 @@ public:
     void Button_OKClick();
     void Button_CancelClick();
 
+    // The settings with the choices made by "OK"; before that, those the dialog was given.
+    const TSettings &Settings() const { return FSettings; }
+
 private:
     std::unique_ptr<Ui::TForm_Setup> ui;
+    TSettings FSettings;
 };

@@ -8,7 +8,6 @@
 #include "message_box.h"
 #include "statist_file.h"
 #include "statist_rec.h"
-#include "unit_var.h"
 
 #include <QCollator>
 #include <QDate>
@@ -267,8 +266,8 @@ private:
 
 } // namespace
 
-TForm_Statist::TForm_Statist(QWidget *owner)
-    : QDialog(owner), ui(std::make_unique<Ui::TForm_Statist>())
+TForm_Statist::TForm_Statist(QWidget *owner, const QString &statistFile)
+    : QDialog(owner), ui(std::make_unique<Ui::TForm_Statist>()), FStatistFile(statistFile)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
@@ -328,7 +327,8 @@ void TForm_Statist::LoadStatistData()
         best.Mark();
         list->addTopLevelItems(rows);
     });
-    ReadStatistFile(StatistFile, StatistData, [&rows, &best](const TStatistRec &rec) {
+    TStatistRec row{};
+    ReadStatistFile(FStatistFile, row, [&rows, &best](const TStatistRec &rec) {
         auto *row = new TStatistItem(rec, int(rows.size()));
         rows.append(row);
         best.Offer(row);
@@ -365,7 +365,9 @@ void TForm_Statist::Button_ClearClick()
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
-    const std::optional<bool> deleted = DeleteStatistFile(StatistFile);
+    // A results file another program keeps locked is reported as the list reports it, and stays.
+    std::optional<bool> deleted;
+    TApplication::Guarded([this, &deleted] { deleted = DeleteStatistFile(FStatistFile); });
     if (!deleted)
         return;
     if (*deleted) {

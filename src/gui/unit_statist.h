@@ -18,7 +18,7 @@ class TForm_Statist : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm_Statist(QWidget *owner);
+    TForm_Statist(QWidget *owner, const QString &statistFile);
     ~TForm_Statist() override;
 
     // Event handlers, public so that tests can drive them as the event loop would.
@@ -37,6 +37,7 @@ private:
     void ShowEmptyNote();
 
     std::unique_ptr<Ui::TForm_Statist> ui;
+    const QString FStatistFile;
     int FSortColumn = -1; // file order
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     QLabel *FEmptyNote = nullptr;

@@ -10,7 +10,6 @@
 #include "statist_file.h"
 #include "statist_rec.h"
 #include "text_strip.h"
-#include "unit_var.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -55,8 +54,10 @@ QString StripName(const QString &text)
 
 } // namespace
 
-TForm_StatistDLG::TForm_StatistDLG(QWidget *owner)
-    : QDialog(owner), ui(std::make_unique<Ui::TForm_StatistDLG>())
+TForm_StatistDLG::TForm_StatistDLG(QWidget *owner, const TStatistRec &record, const QString &lastPlayerName,
+                                   const QString &statistFile)
+    : QDialog(owner), ui(std::make_unique<Ui::TForm_StatistDLG>()), FStatistData(record),
+      FLastPlayerName(lastPlayerName), FStatistFile(statistFile)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
@@ -75,10 +76,10 @@ TForm_StatistDLG::~TForm_StatistDLG() = default;
 
 void TForm_StatistDLG::FormCreate()
 {
-    ui->Label_Time->setText(tr("Deine Zeit: %1").arg(StatistText(StatistData, TStatistField::Time)));
+    ui->Label_Time->setText(tr("Deine Zeit: %1").arg(StatistText(FStatistData, TStatistField::Time)));
     // The box shows the last name whole, even one longer than a player may type (edited settings).
-    ui->Edit_Name->setMaxLength(std::max(ui->Edit_Name->maxLength(), int(LastPlayerName.size())));
-    ui->Edit_Name->setText(LastPlayerName);
+    ui->Edit_Name->setMaxLength(std::max(ui->Edit_Name->maxLength(), int(FLastPlayerName.size())));
+    ui->Edit_Name->setText(FLastPlayerName);
 }
 
 void TForm_StatistDLG::Button_SaveClick()
@@ -89,8 +90,8 @@ void TForm_StatistDLG::Button_SaveClick()
                        tr("Bitte den Namen angeben!"), QMessageBox::Ok);
         return;
     }
-    LastPlayerName = T;
-    StoreStatistText(StatistData, TStatistField::Name, T);
+    FLastPlayerName = T;
+    StoreStatistText(FStatistData, TStatistField::Name, T);
     // A failed append raises before the modal result is set: the dialog stays open for a retry.
     SaveStatistData();
     accept();
@@ -103,5 +104,5 @@ void TForm_StatistDLG::Button_CancelClick()
 
 void TForm_StatistDLG::SaveStatistData()
 {
-    AppendStatistRec(StatistFile, StatistData);
+    AppendStatistRec(FStatistFile, FStatistData);
 }

@@ -1,6 +1,9 @@
-// The result entry dialog: opened when a game is won, it shows the game's time and asks for the
-// player's name; "Speichern" appends the result record to the statistics file.
+// The result entry dialog: opened when a game is won with the game's record, it shows the game's
+// time and asks for the player's name, offering the last one; "Speichern" stores the name in the
+// record and appends the record to the statistics file.
 #pragma once
+
+#include "statist_rec.h"
 
 #include <QDialog>
 
@@ -14,7 +17,8 @@ class TForm_StatistDLG : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm_StatistDLG(QWidget *owner);
+    TForm_StatistDLG(QWidget *owner, const TStatistRec &record, const QString &lastPlayerName,
+                     const QString &statistFile);
     ~TForm_StatistDLG() override;
 
     // Event handlers, public so that tests can drive them as the event loop would.
@@ -22,8 +26,16 @@ public:
     void Button_SaveClick();
     void Button_CancelClick();
 
+    // The name last entered for saving (the one given, until "Speichern" takes another), and
+    // the record with it.
+    const QString &LastPlayerName() const { return FLastPlayerName; }
+    const TStatistRec &Record() const { return FStatistData; }
+
 private:
     void SaveStatistData();
 
     std::unique_ptr<Ui::TForm_StatistDLG> ui;
+    TStatistRec FStatistData;
+    QString FLastPlayerName;
+    const QString FStatistFile;
 };

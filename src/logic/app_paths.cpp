@@ -111,3 +111,9 @@ QString GetAppConfigDir()
         title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return WithDelimiter(UsableFolder(base)) + title + QLatin1Char('/');
 }
+
+TAppPaths TAppPaths::ForThisRun()
+{
+    return TAppPaths{ExecutableDir(), GetAppConfigDir() + QStringLiteral("geminogame.ini"),
+                     GetAppConfigDir() + QStringLiteral("statistic.dat")};
+}

@@ -16,3 +16,15 @@ QString CueDir(const QString &exeDir);
 // The per-user configuration directory of the application, with a trailing '/'. Creates nothing,
 // except a configuration home whose name is not UTF-8 and that does not exist yet.
 QString GetAppConfigDir();
+
+// The places of one run: where the cue files lie and the full paths of the two files. Formed
+// once at start and handed to whoever reads or writes them; tests point them elsewhere.
+struct TAppPaths
+{
+    QString AppPath;     // the executable's directory, with a trailing '/'
+    QString IniFileName; // geminogame.ini in the configuration directory
+    QString StatistFile; // statistic.dat in the same directory
+
+    // The paths of this run, from the executable and the configuration directory.
+    static TAppPaths ForThisRun();
+};

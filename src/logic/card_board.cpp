@@ -2,23 +2,15 @@
 
 #include <QDateTime>
 
-namespace {
-std::mt19937 &Generator()
+TRandomGenerator::TRandomGenerator(std::optional<std::uint32_t> seed)
+    : FEngine(seed ? *seed : static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch()))
 {
-    static std::mt19937 generator;
-    return generator;
-}
-} // namespace
-
-void GeminoRandom::Randomize(std::optional<std::uint32_t> seed)
-{
-    Generator().seed(seed ? *seed : static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch()));
 }
 
-int GeminoRandom::Random(int range)
+int TRandomGenerator::Random(int range)
 {
     std::uniform_int_distribution<int> dist(0, range - 1);
-    return dist(Generator());
+    return dist(FEngine);
 }
 
 QString PicSetName(qint32 picSet)
@@ -32,14 +24,14 @@ int PicSetOffset(qint32 picSet) { return (picSet >= 0 && picSet < PicSetCount) ?
 
 qint32 ValidDeckPage(qint32 deckPage) { return (deckPage == 1 || deckPage == 2) ? deckPage : 1; }
 
-TCardBoard::TCardBoard(TMemImageView *view, QObject *parent)
-    : QObject(parent), FView(view)
+TCardBoard::TCardBoard(QObject *parent)
+    : QObject(parent)
 {
 }
 
 void TCardBoard::DeckMemImage(int I, qint32 deckPage)
 {
-    FView->LoadMemImage(I, QStringLiteral("DECK_%1").arg(ValidDeckPage(deckPage)));
+    emit faceChanged(I, QStringLiteral("DECK_%1").arg(ValidDeckPage(deckPage)));
 }
 
 void TCardBoard::ResetMemImages(qint32 deckPage)
@@ -48,11 +40,11 @@ void TCardBoard::ResetMemImages(qint32 deckPage)
     for (int I = 1; I <= MemCount; ++I) {
         DeckMemImage(I, deckPage);
         MemRec[I].State = TMemState::Covered;
+        emit cardChanged(I);
     }
-    emit cardsCovered();
 }
 
-void TCardBoard::NumbersMemImages(qint32 picSet)
+void TCardBoard::NumbersMemImages(qint32 picSet, TRandomGenerator &random)
 {
     for (int I = 1; I <= MemCount; ++I)
         MemRec[I].Number = 0;
@@ -61,7 +53,7 @@ void TCardBoard::NumbersMemImages(qint32 picSet)
         for (int copy = 0; copy < 2; ++copy) {
             int N;
             do {
-                N = GeminoRandom::Random(MemCount) + 1;
+                N = random.Random(MemCount) + 1;
             } while (MemRec[N].Number != 0);
             MemRec[N].Number = P;
             MemRec[N].FileName = QStringLiteral("PIC_%1").arg(P + offset);
@@ -75,9 +67,9 @@ bool TCardBoard::OpenMemImage(int I)
     if (rec.State == TMemState::Found)
         return false;
     if (rec.State == TMemState::Covered) {
-        FView->LoadMemImage(I, rec.FileName);
+        emit faceChanged(I, rec.FileName);
         rec.State = TMemState::Open;
-        emit cardOpened(I);
+        emit cardChanged(I);
     }
     return true;
 }
@@ -101,16 +93,14 @@ bool TCardBoard::CheckMemImages(qint32 deckPage)
         MemRec[P1].State = TMemState::Found;
         MemRec[P2].State = TMemState::Found;
         ++FFoundPairs;
-        emit pairFound(P1, P2);
-        if (FinalMemImages())
-            emit boardFinished();
     } else {
         DeckMemImage(P1, deckPage);
         DeckMemImage(P2, deckPage);
         MemRec[P1].State = TMemState::Covered;
         MemRec[P2].State = TMemState::Covered;
-        emit pairMissed(P1, P2);
     }
+    emit cardChanged(P1);
+    emit cardChanged(P2);
     return result;
 }
 

@@ -1,7 +1,7 @@
 // The card board: the twenty card records and the rules of play. It deals, opens a covered card
 // on a press, compares the two open cards on a release, counts the pairs found and tells when
-// the board is complete, reporting each of these as a signal. It runs without a window: showing
-// a picture on a card goes through TMemImageView, which the main window implements.
+// the board is complete. It runs without a window: it says by signals which picture a card
+// shows and when a card's state changed, and whoever shows the cards follows them.
 #pragma once
 
 #include <QObject>
@@ -24,20 +24,19 @@ struct TMemRec
     QString FileName;  // resource name of the card's face picture
 };
 
-// Where the board shows pictures: the main window loads them into its card images.
-class TMemImageView
+// The pseudo-random generator of a run, seeded once when made; the deals continue its sequence.
+// Tests hand in one of their own to deal a layout they choose.
+class TRandomGenerator
 {
 public:
-    virtual ~TMemImageView() = default;
-    virtual void LoadMemImage(int I, const QString &res) = 0;
-};
+    // Seeds with the given value, or from the clock's tick count when there is none.
+    explicit TRandomGenerator(std::optional<std::uint32_t> seed = std::nullopt);
+    virtual ~TRandomGenerator() = default;
+    virtual int Random(int range); // uniform 0 .. range-1
 
-// The one pseudo-random generator of the process, seeded once per run.
-namespace GeminoRandom {
-// Seeds with the given value, or from the clock's tick count when there is none.
-void Randomize(std::optional<std::uint32_t> seed = std::nullopt);
-int Random(int range); // uniform 0 .. range-1
-} // namespace GeminoRandom
+private:
+    std::mt19937 FEngine;
+};
 
 // The name of the picture set the board deals: outside 0..3 that is the first one, "Fotos".
 QString PicSetName(qint32 picSet);
@@ -50,7 +49,7 @@ class TCardBoard : public QObject
 {
     Q_OBJECT
 public:
-    explicit TCardBoard(TMemImageView *view, QObject *parent = nullptr);
+    explicit TCardBoard(QObject *parent = nullptr);
 
     // Index 1..20; element 0 is unused so that card I is MemRec[I].
     std::array<TMemRec, MemCount + 1> MemRec{};
@@ -58,7 +57,7 @@ public:
     // Dealing: covering every card, then placing the ten pictures of a set twice each.
     void DeckMemImage(int I, qint32 deckPage);
     void ResetMemImages(qint32 deckPage);
-    void NumbersMemImages(qint32 picSet);
+    void NumbersMemImages(qint32 picSet, TRandomGenerator &random);
 
     // Playing. A press on a found card is no move at all: false, nothing changes. Otherwise a
     // covered card shows its face and becomes open, an open one stays as it is; true.
@@ -72,13 +71,12 @@ public:
     bool FinalMemImages() const;
 
 signals:
-    void cardsCovered(); // every card, by a deal or "Neu"
-    void cardOpened(int I);
-    void pairFound(int first, int second);
-    void pairMissed(int first, int second);
-    void boardFinished();
+    // Card I shows the picture `res` from now on ("DECK_1", "PIC_7"): said at the moment the
+    // picture is to be loaded, before the card's state follows.
+    void faceChanged(int I, const QString &res);
+    // Card I's state changed (opened, found, covered).
+    void cardChanged(int I);
 
 private:
-    TMemImageView *FView;
     int FFoundPairs = 0;
 };

@@ -1,7 +1,6 @@
 #include "settings_store.h"
 
 #include "ini_file.h"
-#include "unit_var.h"
 
 namespace {
 const QString Setup = QStringLiteral("SETUP");
@@ -15,7 +14,7 @@ TSettings ReadSettings(const TIniFile &ini)
     s.PicSet = ini.ReadInteger(Setup, QStringLiteral("PicSet"), defaults.PicSet);
     s.DeckPage = ini.ReadInteger(Setup, QStringLiteral("DeckPage"), defaults.DeckPage);
     s.SoundOn = ini.ReadBool(Setup, QStringLiteral("SoundOn"), defaults.SoundOn);
-    s.Player = ini.ReadString(State, QStringLiteral("Player"), defaults.Player);
+    s.LastPlayerName = ini.ReadString(State, QStringLiteral("Player"), defaults.LastPlayerName);
     return s;
 }
 
@@ -24,26 +23,18 @@ void WriteSettings(TIniFile &ini, const TSettings &settings)
     ini.WriteInteger(Setup, QStringLiteral("PicSet"), settings.PicSet);
     ini.WriteInteger(Setup, QStringLiteral("DeckPage"), settings.DeckPage);
     ini.WriteBool(Setup, QStringLiteral("SoundOn"), settings.SoundOn);
-    ini.WriteString(State, QStringLiteral("Player"), settings.Player);
+    ini.WriteString(State, QStringLiteral("Player"), settings.LastPlayerName);
 }
 
-void SaveSettingsFile(const QString &fileName)
+TSettings LoadSettingsFile(const QString &fileName)
+{
+    return ReadSettings(TIniFile(fileName));
+}
+
+void SaveSettingsFile(const QString &fileName, const TSettings &settings)
 {
     TIniFile ini(fileName);
-    WriteSettings(ini, CurrentSettings());
+    WriteSettings(ini, settings);
     // One atomic write holds the final state of the four writes.
     ini.UpdateFile();
-}
-
-TSettings CurrentSettings()
-{
-    return TSettings{PicSet, DeckPage, SoundOn, LastPlayerName};
-}
-
-void ApplySettings(const TSettings &settings)
-{
-    PicSet = settings.PicSet;
-    DeckPage = settings.DeckPage;
-    SoundOn = settings.SoundOn;
-    LastPlayerName = settings.Player;
 }

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr qint64 RecSize = sizeof(TStatistRec);
 // Records read per call: a long list costs a few dozen reads, not one per record.
 constexpr qint64 BlockRecs = 4096;
 
-// The file is deleted or replaced at most this often while an append waits for its lock.
+// The file is deleted or replaced at most this often while an append or a delete waits for its lock.
 constexpr int AppendAttempts = 3;
 
 // A directory of that name counts as no file, as it does for the platform's existence check.
@@ -89,7 +90,24 @@ void ReadStatistFile(const QString &fileName, TStatistRec &target,
 
 std::optional<bool> DeleteStatistFile(const QString &fileName)
 {
-    if (!StatistFileExists(fileName))
-        return std::nullopt;
-    return QFile::remove(fileName);
+    for (int attempt = 1;; ++attempt) {
+        if (!StatistFileExists(fileName))
+            return std::nullopt;
+        std::optional<TFileStream> stream;
+        try {
+            stream.emplace(fileName, TFileStream::fmOpenReadWrite);
+        } catch (const EGeminoError &) {
+            // A file the game cannot open for writing takes no appends either: nothing to wait for.
+            return QFile::remove(fileName);
+        }
+        // The append's lock: a game that has checked the file is at its name writes its record
+        // before the file goes, so the record is deleted with the rest instead of lost unseen.
+        stream->LockExclusive();
+        // Another game deleted (and maybe re-created) it while this one waited; only the file
+        // locked here is removed.
+        if (stream->IsAtPath())
+            return QFile::remove(fileName);
+        if (attempt == AppendAttempts)
+            throw EGeminoError(FileErrors::UnableToOpen(fileName));
+    }
 }

@@ -2,7 +2,7 @@
 // listing and deleting it; failures are raised as the player-facing file errors.
 #pragma once
 
-#include "unit_var.h"
+#include "statist_rec.h"
 
 #include <QString>
 #include <functional>
@@ -19,7 +19,7 @@
 void AppendStatistRec(const QString &fileName, const TStatistRec &rec);
 
 // Reads every whole record in file order, opening the file for reading only (a read-only file is
-// listed). Each record's 50 bytes are copied into target (the shared record, as the game requires)
+// listed). Each record's 50 bytes are copied into target
 // and onRow(target) is called. A missing file gives no rows. Fewer than 50 bytes left at a record's
 // start raise "Stream read error" after the rows before it were delivered; "Unable to open file"
 // when the file cannot be opened or another process holds a write lock on it for more than 2 s.
@@ -32,4 +32,7 @@ void ReadStatistFile(const QString &fileName, TStatistRec &target,
                      const std::function<void(const TStatistRec &)> &onRow);
 
 // Deletes the file: std::nullopt when no file exists (nothing done), else whether it was deleted.
+// It is removed under the append's exclusive lock, so no save in another game is between its check
+// and its write; a lock held elsewhere for more than 2 s raises "Unable to open file" and the file
+// stays. A file the game may not write to takes no saves and is removed without the lock.
 std::optional<bool> DeleteStatistFile(const QString &fileName);

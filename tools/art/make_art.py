@@ -49,23 +49,6 @@ def catalogue(sources, scale=1):
     return pictures
 
 
-def qrc(names):
-    lines = ["<RCC>", '    <qresource prefix="/JPEG">']
-    lines += [f'        <file alias="{n}">jpeg/{n}.jpg</file>' for n in names]
-    lines += ["    </qresource>", '    <qresource prefix="/gemino">']
-    lines += [f'        <file alias="toolbar_{i}{s}.png">icons/toolbar_{i}{s}.png</file>'
-              for s in ("", DOUBLE) for i in range(len(icons.ICONS))]
-    lines += [f'        <file alias="swatch_deck{i}.jpg">swatches/swatch_deck{i}.jpg</file>'
-              for i in (1, 2)]
-    lines.append('        <file alias="emblem.bmp">emblem.bmp</file>')
-    lines.append(f'        <file alias="emblem{DOUBLE}.bmp">emblem{DOUBLE}.bmp</file>')
-    lines += [f'        <file alias="appicon_{n}.png">{ICON_DIR.format(n)}</file>'
-              for n in emblem.PIXEL_SIZES + emblem.SVG_SIZES]
-    lines.append('        <file alias="faces_de.txt">faces_de.txt</file>')
-    lines += ["    </qresource>", "</RCC>", ""]
-    return "\n".join(lines)
-
-
 def write_pictures(sources, out, shown):
     names = []
     for name, picture in catalogue(sources).items():
@@ -124,7 +107,6 @@ def main():
     write_fixed(out, shown)
     for name, make in sounds.CUES.items():
         imaging.write_bytes(os.path.join(out, "sounds", name), make())
-    imaging.write_bytes(os.path.join(out, "gemino.qrc"), qrc(names).encode("utf-8"))
     credits.write(sources, out)
     if args.contact:
         contact.sheet(shown).save(args.contact)

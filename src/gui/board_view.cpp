@@ -1,0 +1,104 @@
+#include "board_view.h"
+
+#include "board_layout.h"
+#include "card_button.h"
+#include "game_clock.h"
+#include "game_session.h"
+#include "unit_func.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QWidget>
+
+TBoardView::TBoardView(const TGameSession &session, QWidget *window)
+    : QObject(window), FSession(session)
+{
+    for (int I = 1; I <= MemCount; ++I) {
+        auto *card = new TCardButton(window);
+        FCards[I] = card;
+        card->Tag = I;
+        card->setFocusPolicy(Qt::ClickFocus);
+        connect(card, &TCardButton::focusStep, this,
+                [this, I](int columns, int rows) { MoveFocus(I, columns, rows); });
+        connect(card, &TCardButton::focusTaken, this, [this, I] { MakeTabStop(I); });
+        card->show();
+    }
+    MakeTabStop(1);
+    connect(&FSession, &TGameSession::faceChanged, this, &TBoardView::ShowFace);
+    connect(&FSession, &TGameSession::cardChanged, this, &TBoardView::NameMemImage);
+}
+
+TBoardView::~TBoardView()
+{
+    for (TCardButton *&card : FCards) {
+        delete card;
+        card = nullptr;
+    }
+}
+
+void TBoardView::Arrange(const TBoardLayout &layout)
+{
+    for (int I = 1; I <= MemCount; ++I)
+        FCards[I]->setGeometry(layout.Card[I]);
+}
+
+void TBoardView::ShowFace(int I, const QString &res)
+{
+    LoadResPicture(FCards[I]->Picture(), res);
+}
+
+QString TBoardView::MemImageName(int I, const TMemRec &rec)
+{
+    switch (rec.State) {
+    case TMemState::Open:
+        return QCoreApplication::translate("TBoardView", "Karte %1, offen: %2").arg(I).arg(FaceDescription(rec.FileName));
+    case TMemState::Found:
+        return QCoreApplication::translate("TBoardView", "Karte %1, gefunden: %2").arg(I).arg(FaceDescription(rec.FileName));
+    case TMemState::Covered:
+        break;
+    }
+    return QCoreApplication::translate("TBoardView", "Karte %1, verdeckt").arg(I);
+}
+
+void TBoardView::NameMemImage(int I)
+{
+    const QString name = MemImageName(I, FSession.Board().MemRec[I]);
+    if (FCards[I]->accessibleName() == name)
+        return;
+    FCards[I]->setAccessibleName(name);
+    // Qt 6.4 changes the name silently; the event lets a screen reader speak the new face.
+    QAccessibleEvent event(FCards[I], QAccessible::NameChanged);
+    FAnnounce(&event);
+}
+
+void TBoardView::SetAnnouncer(std::function<void(QAccessibleEvent *)> announce)
+{
+    FAnnounce = std::move(announce);
+}
+
+void TBoardView::MoveFocus(int I, int columns, int rows)
+{
+    const int column = (I - 1) % 5 + columns;
+    const int row = (I - 1) / 5 + rows;
+    if (column < 0 || column > 4 || row < 0 || row >= MemCount / 5)
+        return;
+    FCards[row * 5 + column + 1]->setFocus(Qt::OtherFocusReason);
+}
+
+void TBoardView::MakeTabStop(int I)
+{
+    // Only one card is in the Tab chain at a time, so Tab leaves the board for the tool bar and
+    // comes back to the card the player was on.
+    for (int J = 1; J <= MemCount; ++J)
+        FCards[J]->setFocusPolicy(J == I ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+QString CounterName(int counter)
+{
+    return QCoreApplication::translate("TBoardView", "Gefundene Paare: %1 von %2").arg(counter).arg(PairCount);
+}
+
+QString ClockName(qint32 playMin, qint32 playSec)
+{
+    return QCoreApplication::translate("TBoardView", "Spielzeit %1").arg(ClockText(playMin, playSec));
+}

@@ -1,0 +1,58 @@
+// The board on the screen: the twenty card buttons, where they lie for a window size, the arrow
+// keys that move over them, and what a screen reader says for each. Built from the session's
+// signals and numbers alone: a card shows the picture the session names, and its spoken name
+// follows the card's state.
+#pragma once
+
+#include "card_board.h"
+
+#include <QAccessible>
+#include <QObject>
+#include <array>
+#include <functional>
+
+class QAccessibleEvent;
+class QWidget;
+class TCardButton;
+class TGameSession;
+struct TBoardLayout;
+
+class TBoardView : public QObject
+{
+    Q_OBJECT
+public:
+    using TCards = std::array<TCardButton *, MemCount + 1>;
+
+    // Creates the cards on `window` (their parent) and follows the session from now on.
+    TBoardView(const TGameSession &session, QWidget *window);
+    ~TBoardView() override;
+
+    TCardButton *MemImageAt(int I) const { return FCards[I]; }
+    const TCards &MemImages() const { return FCards; }
+
+    // Places the cards where the layout has them.
+    void Arrange(const TBoardLayout &layout);
+    // Moves the focus from card I by the given columns and rows; at an edge it stays. The board
+    // is one stop of the Tab chain: the card that has or last had the focus.
+    void MoveFocus(int I, int columns, int rows);
+
+    // "Karte 7, verdeckt", "Karte 7, offen: Kuh", "Karte 7, gefunden: Kuh".
+    static QString MemImageName(int I, const TMemRec &rec);
+    void NameMemImage(int I);
+
+    // Where a card's name change goes instead of the screen reader's bridge.
+    void SetAnnouncer(std::function<void(QAccessibleEvent *)> announce);
+
+private:
+    void ShowFace(int I, const QString &res);
+    void MakeTabStop(int I);
+
+    const TGameSession &FSession;
+    TCards FCards{};
+    std::function<void(QAccessibleEvent *)> FAnnounce = QAccessible::updateAccessibility;
+};
+
+// What a screen reader says for the counter and the clock: "Gefundene Paare: 3 von 10",
+// "Spielzeit 01:23".
+QString CounterName(int counter);
+QString ClockName(qint32 playMin, qint32 playSec);
