@@ -20,6 +20,8 @@ PACKAGES="$PACKAGES weston qt6-wayland openbox fonts-liberation2"
 # packages, autopkgtest and what its tests need, driving the game.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts
 debhelper autopkgtest inotify-tools"
+# The translator's target (lupdate), whose CMake package comes with Qt's tools.
+PACKAGES="$PACKAGES qt6-tools-dev"
 # The dialogs read through AT-SPI, as a screen reader reads them (tools/check-atspi.sh).
 PACKAGES="$PACKAGES dbus-daemon at-spi2-core python3-pyatspi"
 # The fault tests' file system whose syncs fail (FUSE).
