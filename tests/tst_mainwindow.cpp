@@ -399,6 +399,9 @@ void TestMainWindow::captionsWholeAtEverySize()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->resize(client);
     auto *panel = w->findChild<QWidget *>("Panel_Top");
+    // A run with another font names it, so that it cannot pass on the designed one unnoticed.
+    if (const QByteArray font = qgetenv("GEMINO_TEST_FONT"); !font.isEmpty())
+        QCOMPARE(QFontInfo(Child<QToolButton>(w, "TB_New")->font()).family(), QString::fromUtf8(font));
     int right = 0;
     for (const char *name : {"TB_New", "TB_Setup", "ToolButton6", "TB_Info", "TB_Help", "TB_Close"}) {
         auto *button = Child<QToolButton>(w, name);
