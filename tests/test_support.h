@@ -9,10 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1String>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTest>
-#include <QTranslator>
 #include <QtGlobal>
 #include <unistd.h>
 
@@ -48,17 +45,6 @@ T *Child(TWindow *form, const char *name)
     return child;
 }
 
-// Qt's own German catalogue, as the game loads it at start: the standard buttons, context menus
-// and key names in German. False when the catalogue is not installed.
-inline bool LoadQtGerman()
-{
-    static QTranslator catalogue;
-    static const bool loaded =
-        catalogue.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-        && QCoreApplication::installTranslator(&catalogue);
-    return loaded;
-}
 
 // The whole content of a file, empty when it cannot be read.
 inline QByteArray ReadAll(const QString &path)

@@ -47,16 +47,17 @@ TApplication::TApplication(int &argc, char **argv)
     SetupApplication(*this);
 }
 
-void LoadQtGerman(QApplication &app)
+bool LoadQtGerman(QApplication &app)
 {
     // The game speaks German under every locale, so Qt's own texts (standard buttons, context
     // menus, key names) do too. Our own texts are written in German and need no catalogue.
     auto *german = new QTranslator(&app);
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (german->load(QStringLiteral("qtbase_de"), dir))
-        QCoreApplication::installTranslator(german);
-    else
-        qCWarning(lcGemino, "Qt's German texts (qtbase_de.qm) not found in %s", qPrintable(dir));
+    if (german->load(QStringLiteral("qtbase_de"), dir) && QCoreApplication::installTranslator(german))
+        return true;
+    qCWarning(lcGemino, "Qt's German texts (qtbase_de.qm) not found in %s", qPrintable(dir));
+    delete german;
+    return false;
 }
 
 void SetupApplication(QApplication &app)

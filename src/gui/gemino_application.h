@@ -47,5 +47,6 @@ auto Handler(TObj *, F step)
 // before the main window is created.
 void SetupApplication(QApplication &app);
 
-// Loads Qt's own German texts into the application.
-void LoadQtGerman(QApplication &app);
+// Loads Qt's own German texts into the application; false (and a warning) when the catalogue is
+// not installed.
+bool LoadQtGerman(QApplication &app);
