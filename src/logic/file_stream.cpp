@@ -49,10 +49,12 @@ bool HandleEventsFor(int ms)
     return loop.exec(QEventLoop::ExcludeUserInputEvents) == 1;
 }
 
-bool WriteAllAt(int fd, const QByteArray &bytes)
+// Runs pread or pwrite until the whole buffer is moved from offset 0, again after a signal.
+template <typename Buffer, typename Call>
+bool MoveAllAt(int fd, Buffer *data, qsizetype size, Call call)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t n = call(fd, data + done, size_t(size - done), off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -62,17 +64,14 @@ bool WriteAllAt(int fd, const QByteArray &bytes)
     return true;
 }
 
+bool WriteAllAt(int fd, const QByteArray &bytes)
+{
+    return MoveAllAt(fd, bytes.constData(), bytes.size(), ::pwrite);
+}
+
 bool ReadAllAt(int fd, QByteArray &bytes)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return MoveAllAt(fd, bytes.data(), bytes.size(), ::pread);
 }
 
 // A sync the file system does not offer is no failure; one that fails (EIO) is.
