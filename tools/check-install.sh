@@ -235,8 +235,8 @@ for f in $ELF_FILES; do
         || { cat "$WORK/hardening.txt" >&2; fail "hardening-check fails on $f"; }
 done
 
-# Errors and warnings fail; the informational and overridden tags that stay are listed in the
-# README's install section, and any other one fails too.
+# Errors and warnings fail; the informational and overridden tags that stay are listed in
+# docs/packaging.md, and any other one fails too.
 step "lintian on the source and binary packages"
 # Overridden tags are shown (O:) but count as neither.
 lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-limit 0 \
@@ -244,11 +244,11 @@ lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-
     || { cat "$WORK/lintian.txt" >&2; fail "lintian failed"; }
 grep -q '^[EW]: ' "$WORK/lintian.txt" && { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
 sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.txt" | LC_ALL=C sort -u >"$WORK/tags.txt"
-sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' README.md \
+sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' docs/packaging.md \
     | LC_ALL=C sort -u >"$WORK/tags-readme.txt"
 if ! diff -u "$WORK/tags-readme.txt" "$WORK/tags.txt" >"$WORK/diff.txt"; then
     cat "$WORK/lintian.txt" "$WORK/diff.txt" >&2
-    fail "lintian's tags differ from the README's list (- listed but gone, + new)"
+    fail "lintian's tags differ from the list in docs/packaging.md (- listed but gone, + new)"
 fi
 
 # --- autopkgtest: installs the packages and runs debian/tests against them -------------------
