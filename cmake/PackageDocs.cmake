@@ -256,6 +256,21 @@ function(gemino_copyright_document contact)
             list(APPEND set_${set_number}_licenses "${license}")
             list(APPEND set_${set_number}_holders "${author}")
             list(APPEND set_numbers ${set_number})
+        elseif(columns MATCHES "Faces" AND line MATCHES "^\\| `(data/screenshots/[^`]+)` \\|")
+            # A screenshot of the game: the game's own work with the faces of the sets it shows.
+            set(file "${CMAKE_MATCH_1}")
+            if(NOT line MATCHES "`PIC_([0-9]+)` to `PIC_([0-9]+)`")
+                message(FATAL_ERROR "CREDITS.md: no faces 'PIC_<n> to PIC_<m>' for ${file}")
+            endif()
+            math(EXPR first "(${CMAKE_MATCH_1} + 9) / 10")
+            math(EXPR last "(${CMAKE_MATCH_2} + 9) / 10")
+            set(sets "")
+            foreach(n RANGE ${first} ${last})
+                list(APPEND sets ${n})
+            endforeach()
+            list(JOIN sets "_" key)
+            list(APPEND shot_keys "${key}")
+            list(APPEND shots_${key} "${file}")
         endif()
     endforeach()
     if(NOT set_numbers)
@@ -272,6 +287,32 @@ function(gemino_copyright_document contact)
                           "Copyright: ${holders}\n"
                           "License: ${license}\n"
                           "Comment: preview of picture set ${n}, small copies of its faces\n")
+    endforeach()
+
+    # The screenshots, grouped by the sets whose faces they show.
+    list(REMOVE_DUPLICATES shot_keys)
+    foreach(key IN LISTS shot_keys)
+        string(REPLACE "_" ";" sets "${key}")
+        set(holders "${code_holders}")
+        set(shot_licenses "")
+        foreach(n IN LISTS sets)
+            list(APPEND holders ${set_${n}_holders})
+            list(APPEND shot_licenses ${set_${n}_licenses})
+        endforeach()
+        list(REMOVE_DUPLICATES holders)
+        list(JOIN holders "\n " holders)
+        list(REMOVE_DUPLICATES shot_licenses)
+        list(REMOVE_ITEM shot_licenses Expat)
+        list(SORT shot_licenses)
+        list(PREPEND shot_licenses Expat)
+        list(JOIN shot_licenses " and " license)
+        list(JOIN shots_${key} " " files)
+        list(JOIN sets " and " set_names)
+        string(APPEND out "\nFiles: ${files}\n"
+                          "Copyright: ${holders}\n"
+                          "License: ${license}\n"
+                          "Comment: screenshots of the game; they show the faces of picture set "
+                          "${set_names}\n")
     endforeach()
 
     # One paragraph with the full text of every licence named above.
