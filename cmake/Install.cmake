@@ -25,7 +25,7 @@ set(GEMINO_CONTACT "${GEMINO_MAKER} <kalvuno@gemino-game.example>")
 set(GEMINO_DEBIAN_REVISION 1)
 # Code under MIT; the art adds the licences listed in resources/CREDITS.md (public-domain
 # photographs need no term here).
-set(GEMINO_PROJECT_LICENSE "MIT AND CC-BY-SA-4.0 AND CC-BY-4.0 AND CC-BY-2.0 AND CC0-1.0")
+set(GEMINO_PROJECT_LICENSE "MIT AND CC-BY-SA-4.0 AND CC-BY-4.0 AND CC0-1.0")
 string(REGEX REPLACE "/+$" "" GEMINO_HOMEPAGE_BASE "${GEMINO_HOMEPAGE}")
 set(GEMINO_SCREENSHOT_URL "${GEMINO_HOMEPAGE_BASE}/screenshots")
 

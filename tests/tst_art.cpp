@@ -272,9 +272,9 @@ void TestArt::doubleSizePicture_data()
     QTest::addColumn<QSize>("size");
     // Faces whose source has fewer pixels than twice the card: never scaled up, they come at the
     // source's own size (the photograph's crop, the 3-D figure's 256-pixel rendering).
-    const QHash<int, int> fromSource = {{3, 315}, {4, 300}, {21, 315}, {22, 314}, {23, 320},
-                                        {24, 320}, {25, 256}, {26, 325}, {27, 305}, {28, 287},
-                                        {29, 291}, {30, 320}};
+    const QHash<int, int> fromSource = {{4, 300}, {21, 315}, {22, 314}, {23, 320}, {24, 320},
+                                        {25, 256}, {26, 325}, {27, 305}, {28, 287}, {29, 291},
+                                        {30, 320}};
     for (int i = 1; i <= 2; ++i)
         QTest::newRow(qPrintable(QStringLiteral("DECK_%1").arg(i)))
             << QStringLiteral("DECK_%1").arg(i) << QSize(400, 400);

@@ -184,12 +184,16 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Package)" = "$PKG" ] || fail "package name is '$(field Package)'"
 [ "$(field Section)" = games ] || fail "package section is '$(field Section)'"
 # The X11 platform plugin comes with libqt6gui6; qt6-qpa-plugins holds only VNC and TUIO.
-for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0 qt6-translations-l10n; do
+for dep in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0; do
     grep -q "\b$dep\b" <<<"$(field Depends)" || fail "package does not depend on $dep: $(field Depends)"
 done
 grep -q 'qt6-qpa-plugins' <<<"$(field Depends)" && fail "package depends on qt6-qpa-plugins: $(field Depends)"
 grep -q 'multimedia' <<<"$(field Depends)" && fail "package depends on Qt Multimedia: $(field Depends)"
-for rec in fonts-noto-core libcanberra-pulse qt6-wayland xdg-utils; do
+# The game runs without Qt's German catalogue (Qt's own buttons then stay English, and the game
+# says so once in its log): a recommendation, not a dependency.
+grep -q 'qt6-translations-l10n' <<<"$(field Depends)" \
+    && fail "package depends on qt6-translations-l10n, which it only recommends: $(field Depends)"
+for rec in fonts-noto-core libcanberra-pulse qt6-translations-l10n qt6-wayland xdg-utils; do
     grep -q "\b$rec\b" <<<"$(field Recommends)" || fail "package does not recommend $rec"
 done
 

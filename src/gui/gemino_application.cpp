@@ -55,7 +55,11 @@ bool LoadQtGerman(QApplication &app)
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (german->load(QStringLiteral("qtbase_de"), dir) && QCoreApplication::installTranslator(german))
         return true;
-    qCWarning(lcGemino, "Qt's German texts (qtbase_de.qm) not found in %s", qPrintable(dir));
+    // Said once, at start: the game runs on with Qt's own texts in English.
+    qCWarning(lcGemino,
+              "Qt's German texts (qtbase_de.qm) not found in %s; Qt's own buttons, menus and key names "
+              "stay in English (the package qt6-translations-l10n has them).",
+              qPrintable(dir));
     delete german;
     return false;
 }

@@ -47,6 +47,6 @@ auto Handler(TObj *, F step)
 // before the main window is created.
 void SetupApplication(QApplication &app);
 
-// Loads Qt's own German texts into the application; false (and a warning) when the catalogue is
-// not installed.
+// Loads Qt's own German texts into the application; false when the catalogue is not installed,
+// with one warning in the game's log that Qt's own texts stay in English.
 bool LoadQtGerman(QApplication &app);

@@ -4,13 +4,11 @@ from PIL import Image, ImageFilter
 import imaging
 
 SKIMAGE = "/usr/lib/python3/dist-packages/skimage/data/"
-SKLEARN = "/usr/lib/python3/dist-packages/sklearn/datasets/images/"
 PALAPELI = "/usr/share/palapeli/collection/"
 LOMIRI = "/usr/share/backgrounds/"
 
 CC0 = ("CC0 1.0", "https://creativecommons.org/publicdomain/zero/1.0/")
 PD = ("Public domain", "https://creativecommons.org/publicdomain/mark/1.0/")
-BY2 = ("CC BY 2.0", "https://creativecommons.org/licenses/by/2.0/")
 BY4 = ("CC BY 4.0", "https://creativecommons.org/licenses/by/4.0/")
 
 LOMIRI_URL = "https://gitlab.com/ubports/development/core/lomiri-wallpapers"
@@ -27,9 +25,9 @@ PHOTOS = [
      "palapeli-data", PALAPELI + "citrus-fruits.jpg", (0.33, 0.50, 0.80),
      "United States Department of Agriculture", PD,
      "https://commons.wikimedia.org/wiki/File:Citrus_fruits.jpg"),
-    ("orange dahlia", "orange Dahlie",
-     "python3-sklearn", SKLEARN + "flower.jpg", (0.48, 0.47, 0.74),
-     "vultilion (Flickr)", BY2, "https://www.flickr.com/photos/vultilion/6056698931/"),
+    ("half a fig in a red bowl", "Feige in einer roten Schale",
+     "lomiri-wallpapers-16.04", LOMIRI + "Picture_0B_by_freespace.jpg",
+     (0.52, 0.53, 0.86), "Trevor \"Freespace\"", BY4, LOMIRI_URL),
     ("tabby cat", "getigerte Katze",
      "python3-skimage", SKIMAGE + "chelsea.png", (0.53, 0.50, 1.00),
      "Stefan van der Walt", CC0, "https://scikit-image.org/docs/stable/api/skimage.data.html"),
@@ -45,9 +43,9 @@ PHOTOS = [
     ("paint brushes", "bunte Pinsel",
      "lomiri-wallpapers-16.04", LOMIRI + "Picture_1A_by_freespace.jpg",
      (0.42, 0.50, 1.00), "Trevor \"Freespace\"", BY4, LOMIRI_URL),
-    ("pagoda above a lake", "Pagode am See",
-     "python3-sklearn", SKLEARN + "china.jpg", (0.333, 0.50, 1.00),
-     "danielbuechele (Flickr)", BY2, "https://www.flickr.com/photos/danielbuechele/6061409035/"),
+    ("mountain path below rocky peaks", "Bergweg unter Felsgipfeln",
+     "lomiri-wallpapers-16.04", LOMIRI + "picosdeeuropa_by_Aitzol_Berasategi.jpg",
+     (0.62, 0.45, 1.00), "Aitzol Berasategi", BY4, LOMIRI_URL),
     ("suspension bridge at night", "Hängebrücke bei Nacht",
      "palapeli-data", PALAPELI + "cincinnati-bridge.jpg", (0.38, 0.50, 1.00), "Derek Jensen", PD,
      "https://commons.wikimedia.org/wiki/File:Cincinnati-roebling-suspension-bridge.jpg"),
