@@ -271,13 +271,19 @@ done
 # README's install section, and any other one fails too.
 step "lintian on the source and binary packages"
 # Overridden tags are shown (O:) but count as neither.
-lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-limit 0 \
+as_builder lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-limit 0 \
     "$CHANGES" >"$WORK/lintian.txt" 2>&1 \
     || { cat "$WORK/lintian.txt" >&2; fail "lintian failed"; }
 grep -q '^[EW]: ' "$WORK/lintian.txt" && { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
-sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.txt" | LC_ALL=C sort -u >"$WORK/tags.txt"
+# The revision on top gives the changelog a second entry: the package is then no initial upload,
+# so lintian leaves out initial-upload-closes-no-bugs and finds its override unused. The tags are
+# compared without both, the rest as the tree without the revision has them.
+NOT_WITH_REVISION=initial-upload-closes-no-bugs
+grep -v ": unused-override $NOT_WITH_REVISION " "$WORK/lintian.txt" \
+    | sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' | grep -vxF "$NOT_WITH_REVISION" \
+    | LC_ALL=C sort -u >"$WORK/tags.txt"
 sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' README.md \
-    | LC_ALL=C sort -u >"$WORK/tags-readme.txt"
+    | grep -vxF "$NOT_WITH_REVISION" | LC_ALL=C sort -u >"$WORK/tags-readme.txt"
 if ! diff -u "$WORK/tags-readme.txt" "$WORK/tags.txt" >"$WORK/diff.txt"; then
     cat "$WORK/lintian.txt" "$WORK/diff.txt" >&2
     fail "lintian's tags differ from the README's list (- listed but gone, + new)"
