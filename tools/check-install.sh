@@ -267,8 +267,8 @@ for f in $ELF_FILES; do
         || { cat "$WORK/hardening.txt" >&2; fail "hardening-check fails on $f"; }
 done
 
-# Errors and warnings fail; the informational and overridden tags that stay are listed in the
-# README's install section, and any other one fails too.
+# Errors and warnings fail; the informational and overridden tags that stay are listed in
+# docs/packaging.md, and any other one fails too.
 step "lintian on the source and binary packages"
 # Overridden tags are shown (O:) but count as neither.
 as_builder lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-limit 0 \
@@ -282,11 +282,11 @@ NOT_WITH_REVISION=initial-upload-closes-no-bugs
 grep -v ": unused-override $NOT_WITH_REVISION " "$WORK/lintian.txt" \
     | sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' | grep -vxF "$NOT_WITH_REVISION" \
     | LC_ALL=C sort -u >"$WORK/tags.txt"
-sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' README.md \
+sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' docs/packaging.md \
     | grep -vxF "$NOT_WITH_REVISION" | LC_ALL=C sort -u >"$WORK/tags-readme.txt"
 if ! diff -u "$WORK/tags-readme.txt" "$WORK/tags.txt" >"$WORK/diff.txt"; then
     cat "$WORK/lintian.txt" "$WORK/diff.txt" >&2
-    fail "lintian's tags differ from the README's list (- listed but gone, + new)"
+    fail "lintian's tags differ from the list in docs/packaging.md (- listed but gone, + new)"
 fi
 
 # --- autopkgtest and purge, in a throwaway Debian root ---------------------------------------
