@@ -181,11 +181,12 @@ awk -v who="$(date -u +%Y) $NMU_CONTACT" '
 grep -qxF 'Files: debian/*' "$SRC/debian/copyright" || fail "no Files: debian/* paragraph added to debian/copyright"
 DEB_VERSION=$(dpkg-parsechangelog -l "$SRC/debian/changelog" -S Version)
 # A build daemon's way: a user without privileges (nobody, when this runs as root, in a network
-# namespace of its own without network), a clean environment, no writable home.
+# namespace of its own without network, and a PID namespace with its own /proc, which a /proc
+# mounted with hidepid or a container's would not give), a clean environment, no writable home.
 if [ "$(id -u)" -eq 0 ]; then
     chown -R nobody:nogroup "$WORK/src"
     as_builder() {
-        unshare --net setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        unshare --net --pid --fork --mount-proc setpriv --reuid=nobody --regid=nogroup --clear-groups \
             env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent "$@"
     }
     BUILDER=nobody

@@ -16,7 +16,7 @@ run_ctest() { # <build dir> [<log>] [-- <command>]
     dir=$1 log=${2:-$1}
     if [ "${3:-}" = -- ]; then shift 3; else set -- ctest --test-dir "$dir"; fi
     # The status is written from inside the pipe, whatever ctest's status is, and read after it.
-    { if "$@" --output-on-failure -j"$(nproc)"; then echo 0; else echo $?; fi >"$log.status"; } 2>&1 \
+    { if "$@" --output-on-failure -j"$(nproc)"; then s=0; else s=$?; fi; echo "$s" >"$log.status"; } 2>&1 \
         | tee "$log.log"
     RUNS="$RUNS $log.log"
     status=$(cat "$log.status")
@@ -39,7 +39,9 @@ closing_count() {
 # session bus, no XDG_RUNTIME_DIR, a home of its own. The tests have the paths of the source and
 # build trees built in, so nobody's own copy of both is mounted over the tree, in a mount
 # namespace of this run only; a folder above the tree that nobody may not enter (a clone under
-# /root) is covered there by an empty one that leads to it.
+# /root) is covered there by an empty one that leads to it. The run has a PID namespace and a
+# /proc of its own, as a login has: a /proc mounted with hidepid, or a container's, may hide even
+# a user's own processes from it.
 run_ctest_as_nobody() {
     dir=$1
     src=$(pwd)
@@ -61,7 +63,7 @@ run_ctest_as_nobody() {
     done
     # shellcheck disable=SC2016
     # Under "set -e" an unshare that fails is reported by run_ctest like a failing ctest.
-    run_ctest "$dir" "$dir/ctest-nobody" -- unshare --mount --propagation private sh -euc '
+    run_ctest "$dir" "$dir/ctest-nobody" -- unshare --mount --propagation private --pid --fork --mount-proc sh -euc '
         src=$1 blocked=$2 copy=$3 home=$4; shift 4
         if [ -n "$blocked" ]; then
             mount -t tmpfs -o mode=755 tmpfs "$blocked"
