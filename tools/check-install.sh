@@ -185,8 +185,10 @@ DEB_VERSION=$(dpkg-parsechangelog -l "$SRC/debian/changelog" -S Version)
 # mounted with hidepid or a container's would not give), a clean environment, no writable home.
 if [ "$(id -u)" -eq 0 ]; then
     chown -R nobody:nogroup "$WORK/src"
+    # The shell stays the namespace's first process and reaps what the build leaves to it.
     as_builder() {
-        unshare --net --pid --fork --mount-proc setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        unshare --net --pid --fork --mount-proc sh -c '"$@"; exit $?' sh \
+            setpriv --reuid=nobody --regid=nogroup --clear-groups \
             env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent "$@"
     }
     BUILDER=nobody

@@ -71,7 +71,9 @@ run_ctest_as_nobody() {
         fi
         mount --bind "$copy" "$src"
         cd "$src"
-        exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        # Not exec: this shell stays the namespace'"'"'s first process and reaps what the tests
+        # leave to it, as init does.
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
             env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$@"
     ' sh "$src" "$blocked" "$tmp/src" "$tmp/home" ctest --test-dir "$dir"
     rm -rf "$tmp"
