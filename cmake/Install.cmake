@@ -79,8 +79,11 @@ endif()
 # --- debian/changelog and debian/copyright ------------------------------------------------
 # Both are made above and checked in, so that a source package builds without running CMake
 # first; a test fails when the checked-in copy is out of date with NEWS.md or CREDITS.md, and
-# the target update-debian-files copies the fresh ones over.
-if(EXISTS "${PROJECT_SOURCE_DIR}/debian/control")
+# the target update-debian-files copies the fresh ones over. The package build (debian/rules)
+# switches the test off: there debian/ is Debian's, and a revision of its own (an NMU's changelog
+# entry, a Files: debian/* stanza) is no fault of the upstream files.
+option(GEMINO_CHECK_DEBIAN_FILES "Test that debian/changelog and debian/copyright are up to date" ON)
+if(EXISTS "${PROJECT_SOURCE_DIR}/debian/control" AND GEMINO_CHECK_DEBIAN_FILES AND BUILD_TESTING)
     foreach(pair IN ITEMS "changelog|NEWS.md" "copyright|resources/CREDITS.md")
         string(REPLACE "|" ";" pair "${pair}")
         list(GET pair 0 file)
@@ -91,6 +94,8 @@ if(EXISTS "${PROJECT_SOURCE_DIR}/debian/control")
                          "-DFROM=${PROJECT_SOURCE_DIR}/${from}"
                          -P "${PROJECT_SOURCE_DIR}/cmake/CheckDebianFile.cmake")
     endforeach()
+endif()
+if(EXISTS "${PROJECT_SOURCE_DIR}/debian/control")
     add_custom_target(update-debian-files
         COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_BINARY_DIR}/data/debian/changelog"
                 "${PROJECT_BINARY_DIR}/data/debian/copyright" "${PROJECT_SOURCE_DIR}/debian/"

@@ -1,12 +1,19 @@
 #!/bin/bash
 # Checks the game as players get it: the install tree under a user prefix (staged with
 # `cmake --install`), the launcher and AppStream files, and the Debian package built by
-# dpkg-buildpackage from a clean copy of the tree: its file list, no RUNPATH, lintian on the source
-# and binary packages, hardening-check, its autopkgtest (installs it and starts it from its menu
-# entry) and `apt-get purge`.
-# Needs root or sudo for apt-get; runs on a machine without a display (the autopkgtest starts its
-# own Xvfb). GEMINO_DEB_BUILD_OPTIONS is added to DEB_BUILD_OPTIONS ("nocheck" skips the test
-# suite in the package build).
+# dpkg-buildpackage from a clean copy of the tree, as a build daemon builds it (as a user without
+# privileges, nobody when this runs as root, and without network), with a Debian revision on
+# top (a non-maintainer upload's changelog entry and a Files: debian/* paragraph in
+# debian/copyright, which the package build must take as they are): its file list, no RUNPATH,
+# lintian on the source and binary packages, hardening-check, then its autopkgtest (installs it
+# and starts it from its menu entry) and `apt-get purge` in a throwaway Debian root made by
+# mmdebstrap from the release and mirror that apt uses here.
+# Installs nothing on this machine but tools/setup-deps.sh's packages, and removes nothing: the
+# throwaway root, the package build and everything else live in one temporary folder, removed at
+# the end. The root's tarball is kept in <build dir>/debian-testbed/ for a week (a fresh one takes
+# about two minutes to download). Needs root or sudo for setup-deps.sh and the throwaway root; runs
+# on a machine without a display (the autopkgtest starts its own Xvfb). GEMINO_DEB_BUILD_OPTIONS
+# is added to DEB_BUILD_OPTIONS ("nocheck" skips the test suite in the package build).
 # grep -q reads here-strings below: under pipefail, a writer that it leaves early fails the pipe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,18 +27,12 @@ CUES="down.wav set.wav final.wav"
 fail() { echo "check-install: FAIL: $*" >&2; exit 1; }
 step() { echo "check-install: $*"; }
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -q -y "$@"; }
-is_installed() { [ "$(dpkg-query -W -f='${Status}' "$PKG" 2>/dev/null)" = "install ok installed" ]; }
 
 WORK=$(mktemp -d)
-chmod 755 "$WORK"    # apt's download user reads the packages from here
-INSTALLED_HERE=""
-cleanup() {
-    if [ -n "$INSTALLED_HERE" ] && is_installed; then
-        apt_get purge "$PKG" >/dev/null 2>&1 || true
-    fi
-    rm -rf "$WORK"
-}
+chmod 755 "$WORK"    # the package's builder (nobody) reaches its folder here
+# The throwaway root's files belong to root; nothing is mounted on them outside the namespaces
+# that ended with their commands.
+cleanup() { $SUDO rm -rf --one-file-system "$WORK"; }
 trap cleanup EXIT
 
 # Runs a command quietly; on failure shows its output and stops.
@@ -161,17 +162,51 @@ ARCH=$(dpkg --print-architecture)
 DEB_VERSION=$(dpkg-parsechangelog -l debian/changelog -S Version)
 [ "${DEB_VERSION%-*}" = "$VERSION" ] || fail "debian/changelog's version $DEB_VERSION is not $VERSION-<revision>"
 SRC=$WORK/src/$PKG-$VERSION
-step "building the source and binary packages $PKG $DEB_VERSION with dpkg-buildpackage"
 mkdir -p "$SRC"
 git ls-files -z --cached --others --exclude-standard \
     | while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done \
     | tar --null -T - -cf - | tar -xf - -C "$SRC"
 tar -C "$WORK/src" --exclude="$PKG-$VERSION/debian" -cJf "$WORK/src/${PKG}_$VERSION.orig.tar.xz" "$PKG-$VERSION"
+# Debian's own revision of the package, which upstream's files must leave it free to make: the
+# package build takes it as it is (the upstream test run alone checks debian/changelog and
+# debian/copyright against NEWS.md and CREDITS.md). Everything else is built as checked in.
+NMU_CONTACT="Gemino Check <check@gemino-game.example>"
+(cd "$SRC" && quiet "dch --nmu" env DEBFULLNAME="${NMU_CONTACT% <*}" DEBEMAIL="check@gemino-game.example" \
+    dch --nmu --distribution unstable "Check of a Debian revision on top of upstream's files.")
+awk -v who="$(date -u +%Y) $NMU_CONTACT" '
+    { print }
+    /^Files: \*$/ { in_first = 1 }
+    in_first && /^$/ { printf "Files: debian/*\nCopyright: %s\nLicense: Expat\n\n", who; in_first = 0 }
+' "$SRC/debian/copyright" >"$WORK/copyright" && cp "$WORK/copyright" "$SRC/debian/copyright"
+grep -qxF 'Files: debian/*' "$SRC/debian/copyright" || fail "no Files: debian/* paragraph added to debian/copyright"
+DEB_VERSION=$(dpkg-parsechangelog -l "$SRC/debian/changelog" -S Version)
+# A build daemon's way: a user without privileges (nobody, when this runs as root, in a network
+# namespace of its own without network, and a PID namespace with its own /proc, which a /proc
+# mounted with hidepid or a container's would not give), a clean environment, no writable home.
+if [ "$(id -u)" -eq 0 ]; then
+    chown -R nobody:nogroup "$WORK/src"
+    # The shell stays the namespace's first process and reaps what the build leaves to it.
+    as_builder() {
+        unshare --net --pid --fork --mount-proc sh -c '"$@"; exit $?' sh \
+            setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent "$@"
+    }
+    BUILDER=nobody
+else
+    as_builder() { env -i PATH="$PATH" HOME="$HOME" "$@"; }
+    BUILDER=$(id -un)
+fi
+step "building the source and binary packages $PKG $DEB_VERSION with dpkg-buildpackage as $BUILDER"
 build_start=$(date +%s)
-(cd "$SRC" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${GEMINO_DEB_BUILD_OPTIONS:-}" \
-    quiet "dpkg-buildpackage -us -uc" dpkg-buildpackage -us -uc)
+(cd "$SRC" && quiet "dpkg-buildpackage -us -uc" \
+    as_builder env DEB_BUILD_OPTIONS="parallel=2 ${GEMINO_DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc)
 BUILD_SECONDS=$(( $(date +%s) - build_start ))
 sed -n 's/^\([0-9]*% tests passed.*\)/check-install:   the package build'"'"'s test suite: \1/p' "$WORK/cmd.log"
+case " ${GEMINO_DEB_BUILD_OPTIONS:-} " in *" nocheck "*)
+    # nocheck builds no test program.
+    tests_built=$(find "$SRC" -path "$SRC/debian" -prune -o -type f -name 'tst_*' -perm -u+x -print)
+    [ -z "$tests_built" ] || fail "the nocheck build built test programs: $tests_built"
+esac
 OUT=$WORK/src
 DEB=$OUT/${PKG}_${DEB_VERSION}_$ARCH.deb
 DBGSYM=$OUT/${PKG}-dbgsym_${DEB_VERSION}_$ARCH.deb
@@ -243,47 +278,80 @@ done
 # docs/packaging.md, and any other one fails too.
 step "lintian on the source and binary packages"
 # Overridden tags are shown (O:) but count as neither.
-lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-limit 0 \
+as_builder lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-limit 0 \
     "$CHANGES" >"$WORK/lintian.txt" 2>&1 \
     || { cat "$WORK/lintian.txt" >&2; fail "lintian failed"; }
 grep -q '^[EW]: ' "$WORK/lintian.txt" && { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
-sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.txt" | LC_ALL=C sort -u >"$WORK/tags.txt"
+# The revision on top gives the changelog a second entry: the package is then no initial upload,
+# so lintian leaves out initial-upload-closes-no-bugs and finds its override unused. The tags are
+# compared without both, the rest as the tree without the revision has them.
+NOT_WITH_REVISION=initial-upload-closes-no-bugs
+grep -v ": unused-override $NOT_WITH_REVISION " "$WORK/lintian.txt" \
+    | sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' | grep -vxF "$NOT_WITH_REVISION" \
+    | LC_ALL=C sort -u >"$WORK/tags.txt"
 sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' docs/packaging.md \
-    | LC_ALL=C sort -u >"$WORK/tags-readme.txt"
+    | grep -vxF "$NOT_WITH_REVISION" | LC_ALL=C sort -u >"$WORK/tags-readme.txt"
 if ! diff -u "$WORK/tags-readme.txt" "$WORK/tags.txt" >"$WORK/diff.txt"; then
     cat "$WORK/lintian.txt" "$WORK/diff.txt" >&2
     fail "lintian's tags differ from the list in docs/packaging.md (- listed but gone, + new)"
 fi
 
-# --- autopkgtest: installs the packages and runs debian/tests against them -------------------
-for p in "$PKG-dbgsym" "$PKG"; do
-    if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed'; then
-        step "purging a $p left installed by an earlier run"
-        quiet "purge earlier $p" apt_get purge "$p"
-    fi
-done
-step "autopkgtest on the installed packages (null runner)"
-INSTALLED_HERE=yes
+# --- autopkgtest and purge, in a throwaway Debian root ---------------------------------------
+# The root is this machine's release, made by mmdebstrap from the entries for that release in
+# apt's sources here (tools/make-debian-root.sh), with apt and nothing else: autopkgtest installs the
+# package there with what it depends on, so a missing dependency fails too. It runs as root in
+# a chroot, inside a mount and PID namespace that holds the root's /proc, /dev/pts and /dev/shm
+# and ends with the command.
+CODENAME=$(. /etc/os-release && echo "$VERSION_CODENAME")
+TESTBED=$WORK/testbed
+TESTBED_TAR=$BUILD/debian-testbed/$CODENAME-$ARCH.tar
+cat >"$WORK/testbed-ns.sh" <<'NS'
+set -eu
+root=$1; shift
+mount -t proc proc "$root/proc"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
+mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+exec "$@"
+NS
+in_testbed() {
+    $SUDO unshare --mount --propagation private --pid --fork --mount-proc \
+        sh "$WORK/testbed-ns.sh" "$TESTBED" "$@"
+}
+if [ -f "$TESTBED_TAR" ] && [ -z "$(find "$TESTBED_TAR" -mtime +6)" ]; then
+    step "the throwaway $CODENAME root from $TESTBED_TAR"
+    $SUDO mkdir "$TESTBED"
+    $SUDO tar --numeric-owner -C "$TESTBED" -xf "$TESTBED_TAR"
+else
+    step "making a throwaway $CODENAME root with mmdebstrap (kept in $TESTBED_TAR)"
+    quiet "mmdebstrap $CODENAME" $SUDO ./tools/make-debian-root.sh "$TESTBED" --variant=apt
+    mkdir -p "$(dirname "$TESTBED_TAR")"
+    $SUDO tar --numeric-owner -C "$TESTBED" -cf - . >"$TESTBED_TAR.new"
+    mv "$TESTBED_TAR.new" "$TESTBED_TAR"
+fi
+quiet "apt-get update in the throwaway root" in_testbed chroot "$TESTBED" apt-get -q update
+
+step "autopkgtest in the throwaway root"
 test_start=$(date +%s)
-$SUDO autopkgtest --output-dir "$WORK/autopkgtest" "$OUT/${PKG}_$DEB_VERSION.dsc" "$DEB" \
-    -- null >"$WORK/autopkgtest.log" 2>&1 \
+in_testbed autopkgtest --output-dir "$WORK/autopkgtest" "$OUT/${PKG}_$DEB_VERSION.dsc" "$DEB" \
+    -- chroot "$TESTBED" >"$WORK/autopkgtest.log" 2>&1 \
     || { cat "$WORK/autopkgtest.log" >&2; fail "autopkgtest failed"; }
 TEST_SECONDS=$(( $(date +%s) - test_start ))
 grep -E '^(command-line|start-from-menu) ' "$WORK/autopkgtest/summary" | sed 's/^/check-install:   /'
-is_installed || fail "$PKG is not installed after autopkgtest"
-[ "$(dpkg-query -W -f='${Version}' "$PKG")" = "$DEB_VERSION" ] || fail "the installed $PKG is not $DEB_VERSION"
-dpkg -L "$PKG" >"$WORK/dpkg-L.txt"
+installed=$(in_testbed chroot "$TESTBED" dpkg-query -W -f='${Status} ${Version}' "$PKG" 2>&1) || true
+[ "$installed" = "install ok installed $DEB_VERSION" ] \
+    || fail "$PKG $DEB_VERSION is not installed in the throwaway root after autopkgtest: $installed"
+in_testbed chroot "$TESTBED" dpkg -L "$PKG" >"$WORK/dpkg-L.txt"
 
-# --- Purge --------------------------------------------------------------------------------
-step "purging $PKG"
-quiet "apt-get purge $PKG" apt_get purge "$PKG"
-is_installed && fail "$PKG is still installed after purge"
+step "purging $PKG in the throwaway root"
+quiet "apt-get purge $PKG" in_testbed chroot "$TESTBED" env DEBIAN_FRONTEND=noninteractive \
+    apt-get -q -y purge "$PKG"
+installed=$(in_testbed chroot "$TESTBED" dpkg-query -W -f='${Status}' "$PKG" 2>&1) || true
+case $installed in *"ok installed"*) fail "$PKG is still installed after purge: $installed" ;; esac
 while read -r path; do
-    if [ -d "$path" ] && [ ! -L "$path" ]; then continue; fi
-    if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left after purge"; fi
+    if $SUDO test -d "$TESTBED$path" && ! $SUDO test -L "$TESTBED$path"; then continue; fi
+    if $SUDO test -e "$TESTBED$path" || $SUDO test -L "$TESTBED$path"; then fail "$path is left after purge"; fi
 done <"$WORK/dpkg-L.txt"
 for dir in /usr/share/games/gemino-game "/usr/share/doc/$PKG"; do
-    [ ! -e "$dir" ] || fail "$dir is left after purge"
+    $SUDO test ! -e "$TESTBED$dir" || fail "$dir is left after purge"
 done
-INSTALLED_HERE=""
 step "all install checks passed ($(basename "$DEB"); dpkg-buildpackage ${BUILD_SECONDS} s, autopkgtest ${TEST_SECONDS} s)"

@@ -16,10 +16,11 @@ PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core pulseaudio pulseaudio-utils"
 # manager under X11, and Liberation Sans beside DejaVu Sans for the tool bar's captions.
 PACKAGES="$PACKAGES weston qt6-wayland openbox fonts-liberation2"
 # Install checks: launcher and AppStream validators, the package build (debian/control's
-# Build-Depends beyond the above: debhelper), lintian and hardening-check (devscripts) on the
-# packages, autopkgtest and what its tests need, driving the game.
+# Build-Depends beyond the above: debhelper), lintian, hardening-check and dch (devscripts) on
+# the packages, autopkgtest and what its tests need, driving the game, and mmdebstrap for the
+# throwaway Debian root it runs in.
 PACKAGES="$PACKAGES desktop-file-utils appstream dpkg-dev file xdotool x11-utils lintian devscripts
-debhelper autopkgtest inotify-tools"
+debhelper autopkgtest inotify-tools mmdebstrap"
 # The translator's target (lupdate), whose CMake package comes with Qt's tools.
 PACKAGES="$PACKAGES qt6-tools-dev"
 # The dialogs read through AT-SPI, as a screen reader reads them (tools/check-atspi.sh).
