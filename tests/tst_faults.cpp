@@ -36,6 +36,7 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <ftw.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -289,6 +290,10 @@ QByteArray Garbage(qsizetype size, quint32 seed)
     return out;
 }
 
+const auto ReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+    | QFile::ReadOther | QFile::ExeOther;
+const auto WritableByAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+    | QFile::ReadOther | QFile::WriteOther;
 
 // Lets "nobody" through the directories of a fixture's configuration home.
 void OpenForEveryone(const QString &dir)
@@ -611,10 +616,12 @@ void TestFaults::settingsWithoutReadPermissionReportedAndKept()
         QVERIFY(atExit.Answered());
         QVERIFY2(atExit.Text().startsWith(unableToOpen), qPrintable(atExit.Text()));
     }
-    QCOMPARE(ReadAll(f.IniPath()), stored);
     const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
         | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFileInfo(f.IniPath()).permissions() & modeBits, QFile::WriteOwner);
+    // The bytes last: an owner who is not root reads them only with the permission given back.
+    QVERIFY(QFile::setPermissions(f.IniPath(), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(ReadAll(f.IniPath()), stored);
 }
 
 // A settings file that cannot be read as one: reported, the game starts with a full board and
@@ -678,8 +685,9 @@ void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
     QVERIFY(QFile::setPermissions(f.IniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                    | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     OpenForEveryone(f.ConfigHome.path());
-    QVERIFY(QFile::setPermissions(f.ConfigDir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(f.ConfigDir(), ReadOnlyFolder));
+    // Its owner removes the folder's content at the end only with write permission back.
+    const auto reopen = qScopeGuard([&] { QFile::setPermissions(f.ConfigDir(), ReadOnlyFolder | QFile::WriteOwner); });
     {
         TUnprivileged unprivileged;
         if (!unprivileged.Active())
@@ -713,9 +721,9 @@ void TestFaults::playerNameBytesSurviveARun()
 void TestFaults::configDirThatCannotBeCreatedReportedAtExit()
 {
     TGameFixture f;
-    // The configuration home exists but its owner lets nobody else add to it.
-    QVERIFY(QFile::setPermissions(f.ConfigHome.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                           | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    // The configuration home exists but lets nobody add to it, its owner included (root passes
+    // by any mode, so there the game runs as "nobody").
+    QVERIFY(QFile::setPermissions(f.ConfigHome.path(), ReadOnlyFolder));
     {
         TUnprivileged unprivileged;
         if (!unprivileged.Active())
@@ -1039,11 +1047,6 @@ void TestFaults::deleteWaitsForTheLock()
 }
 
 namespace {
-const auto ReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-    | QFile::ReadOther | QFile::ExeOther;
-const auto WritableByAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
-    | QFile::ReadOther | QFile::WriteOther;
-
 // Settings of about 4 KB that a save makes longer than a page (4063 -> 4101 bytes).
 QByteArray PageFilling(const QByteArray &player)
 {
@@ -1315,6 +1318,11 @@ void TestFaults::foldersWhoseNamesAreNotUtf8()
     QTemporaryDir top;
     const QByteArray latin1 = QFile::encodeName(top.path()) + "/caf\xE9";
     QVERIFY(::mkdir(latin1.constData(), 0755) == 0);
+    // Removed by its bytes: QTemporaryDir cannot name what lies under a name that is not UTF-8.
+    const auto removeLatin1 = qScopeGuard([&] {
+        nftw(latin1.constData(), [](const char *name, const struct stat *, int, FTW *) { return ::remove(name); }, 16,
+             FTW_DEPTH | FTW_PHYS);
+    });
     QVERIFY(::mkdir((latin1 + "/Gemino Game").constData(), 0755) == 0);
     const QByteArray ini = latin1 + "/Gemino Game/geminogame.ini";
     {
