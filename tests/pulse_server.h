@@ -61,11 +61,14 @@ public:
         FDaemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Root (as in CI) makes pulseaudio warn, not refuse, when --system is not asked for. The
         // null sink does not rewind: a rewind takes back what its monitor has already been given,
-        // and the recording would lose the first milliseconds of every cue.
+        // and the recording would lose the first milliseconds of every cue. No shared memory: the
+        // samples travel through the socket, so no other PulseAudio on the machine (another user's,
+        // one in another PID namespace sharing /dev/shm) can take this server's segments for stale
+        // ones and remove them while it plays.
         FDaemon.start(QStringLiteral("pulseaudio"),
                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
                        QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--log-level=error"),
-                       QStringLiteral("--enable-memfd=no"), QStringLiteral("-L"),
+                       QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
                        QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=1 norewinds=1").arg(QLatin1String(SinkName)).arg(Rate),
                        QStringLiteral("-L"),
                        QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(SocketPath())});
