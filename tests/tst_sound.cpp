@@ -227,6 +227,10 @@ void TestSound::initTestCase()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // The game's sound thread, made once per process, reaches this server for every test.
     qputenv("PULSE_SERVER", FServer->Address());
+    // Its files go to the server's folder, and so do those of the games the tests start.
+    const QProcessEnvironment client = FServer->ClientEnvironment();
+    for (const char *name : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "PULSE_COOKIE", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(client.value(QLatin1String(name))));
 }
 
 // A whole game played at the pace of a player who waits for each cue: every cue sounds, whole and
