@@ -445,6 +445,7 @@ private slots:
     void brokenStandardStreamsDoNotStopTheGame();
     void homeFromThePasswordDatabase();
     void failedSyncKeepsTheOldSettings();
+    void settingsAtTheLongestPathSavedAgain();
     void foldersWhoseNamesAreNotUtf8_data();
     void foldersWhoseNamesAreNotUtf8();
     void hugeStatisticsUnderAnAddressSpaceLimit_data();
@@ -1397,6 +1398,31 @@ void TestFaults::failedSyncKeepsTheOldSettings()
     QCOMPARE(QDir(backing.path() + QStringLiteral("/Gemino Game")).entryList(QDir::Files | QDir::Hidden),
              QStringList{"geminogame.ini"});
 #endif
+}
+
+// The settings file at a path of 4,093 bytes: it fits where the temporary name of a save (six
+// more characters) does not. The first save creates the file, and every later one still
+// replaces what it holds.
+void TestFaults::settingsAtTheLongestPathSavedAgain()
+{
+    QTemporaryDir top;
+    const QByteArray tail = "/Gemino Game/geminogame.ini";
+    QByteArray dir = QFile::encodeName(top.path());
+    while (4093 - dir.size() - tail.size() > 201)
+        dir += '/' + QByteArray(150, 'd');
+    dir += '/' + QByteArray(4093 - dir.size() - tail.size() - 1, 'e');
+    const QString ini = QFile::decodeName(dir + tail);
+    QCOMPARE(QFile::encodeName(ini).size(), 4093);
+    QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
+    for (const TSettings &saved : {SavedA, SavedB, SavedA}) {
+        try {
+            SaveSettingsFile(ini, saved);
+        } catch (const EGeminoError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QCOMPARE(LoadSettingsFile(ini), saved);
+    }
+    QCOMPARE(QDir(QFileInfo(ini).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
 }
 
 // Folder names in Latin-1 ("café" with the byte E9), which is not UTF-8: the configuration home
