@@ -11,6 +11,8 @@
 #include <QLatin1String>
 #include <QTest>
 #include <QtGlobal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 // Permissions mean nothing to root: run the guarded block as "nobody" instead.
@@ -45,6 +47,28 @@ T *Child(TWindow *form, const char *name)
     return child;
 }
 
+
+// The names of this process's threads, as the kernel lists them.
+inline QList<QByteArray> ThreadNames()
+{
+    QList<QByteArray> names;
+    DIR *tasks = opendir("/proc/self/task");
+    while (const dirent *task = tasks ? readdir(tasks) : nullptr) {
+        if (task->d_name[0] == '.')
+            continue;
+        const QByteArray comm = QByteArray("/proc/self/task/") + task->d_name + "/comm";
+        char name[32];
+        const int fd = ::open(comm.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t n = fd >= 0 ? ::read(fd, name, sizeof name) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        if (n > 0)
+            names << QByteArray(name, n).trimmed();
+    }
+    if (tasks)
+        closedir(tasks);
+    return names;
+}
 
 // The whole content of a file, empty when it cannot be read.
 inline QByteArray ReadAll(const QString &path)

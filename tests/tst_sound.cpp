@@ -20,6 +20,8 @@
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -192,6 +194,9 @@ private slots:
     void sessionEndsWhateverTheServerDoes();
     void cueFormats_data();
     void cueFormats();
+    void replacedCueSoundsNew_data();
+    void replacedCueSoundsNew();
+    void closingTheWindowStopsTheSoundThread();
 
 private:
     // Does what a player does and waits until its cue is heard, however late a busy machine plays
@@ -515,7 +520,7 @@ void TestSound::cueFormats()
 
     const std::vector<float> &s = rec.Samples();
     const std::vector<TStretch> stretches = SoundStretches(s, CueGap);
-    QCOMPARE(f.Cues.count(QStringLiteral("set.wav")), heard ? 1 : 0);
+    QCOMPARE(f.Cues.count(QStringLiteral("set.wav")), 1);
     QVERIFY2(stretches.size() == (heard ? 4u : 3u), Describe(stretches));
     const std::vector<float> down = CueAsPlayed(Beside("down.wav"), Rate);
     for (size_t n : {size_t(0), size_t(1), stretches.size() - 1})
@@ -525,6 +530,88 @@ void TestSound::cueFormats()
         const QByteArray what = QByteArray::number(h.Part, 'f', 3) + " of its length, likeness " + QByteArray::number(h.Likeness, 'f', 3);
         QVERIFY2(h.Part > 0.97 && h.Part < 1.03 && h.Likeness > 0.9, what);
     }
+}
+
+void TestSound::replacedCueSoundsNew_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("written over in place") << true;
+    QTest::newRow("another file renamed over it") << false;
+}
+
+// "down.wav" replaced by another sound of the same size with the old modification time, to the
+// nanosecond: the next press sounds the new one, and so does a later window's.
+void TestSound::replacedCueSoundsNew()
+{
+    QFETCH(bool, inPlace);
+    QTemporaryDir cues;
+    const QString down = cues.filePath(QStringLiteral("down.wav"));
+    const QByteArray chime = Wave(1, 1, Rate, 16, Rate / 10), noise = Wave(1, 1, Rate, 16, Rate / 10, 16, true);
+    QCOMPARE(chime.size(), noise.size());
+    WriteAll(down, chime);
+    struct stat before {};
+    QCOMPARE(stat(QFile::encodeName(down).constData(), &before), 0);
+    TGameFixture f;
+    f.CueDir = cues.path() + QLatin1Char('/');
+    CreateGame(f);
+    TSinkRecorder rec;
+    QVERIFY(rec.Start(*FServer));
+    f.Turn(1);
+    rec.RecordFor(400);
+
+    if (inPlace) {
+        WriteAll(down, noise);
+    } else {
+        WriteAll(cues.filePath(QStringLiteral("new.wav")), noise);
+        QCOMPARE(::rename(QFile::encodeName(cues.filePath(QStringLiteral("new.wav"))).constData(),
+                          QFile::encodeName(down).constData()), 0);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(down).constData(), times, 0), 0);
+    struct stat after {};
+    QCOMPARE(stat(QFile::encodeName(down).constData(), &after), 0);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    f.Turn(f.StrangerOf(1));
+    rec.RecordFor(400);
+    f.Window.reset();
+    TGameFixture g;
+    g.CueDir = f.CueDir;
+    CreateGame(g);
+    g.Turn(1);
+    rec.RecordFor(400);
+
+    const std::vector<float> &s = rec.Samples();
+    const std::vector<TStretch> stretches = SoundStretches(s, CueGap);
+    QVERIFY2(stretches.size() == 3, Describe(stretches));
+    const std::vector<float> fresh = CueAsPlayed(down, Rate);
+    WriteAll(cues.filePath(QStringLiteral("chime.wav")), chime);
+    const std::vector<float> old = CueAsPlayed(cues.filePath(QStringLiteral("chime.wav")), Rate);
+    QVERIFY(Hear(s, stretches[0], old).Likeness > 0.9);
+    for (size_t n : {size_t(1), size_t(2)}) {
+        const double likeness = Hear(s, stretches[n], fresh).Likeness;
+        QVERIFY2(likeness > 0.9, qPrintable(QStringLiteral("press %1 after the change: likeness %2 to the new sound, "
+                                                           "%3 to the old").arg(n).arg(likeness)
+                                                .arg(Hear(s, stretches[n], old).Likeness)));
+    }
+}
+
+// With its window closed the sound thread is gone, and libcanberra's connection with it: the
+// process can end without a cue running into its static destruction.
+void TestSound::closingTheWindowStopsTheSoundThread()
+{
+    TGameFixture f;
+    CreateGame(f);
+    TSinkRecorder rec;
+    QVERIFY(rec.Start(*FServer));
+    f.Turn(1);
+    QVERIFY(rec.WaitForSound(0, SoundLevel, 2000));
+    const QList<QByteArray> playing = ThreadNames();
+    QVERIFY2(playing.contains("gemino-sound") && playing.contains("threaded-ml"), playing.join(' ').constData());
+    f.Window.reset();
+    const QList<QByteArray> closed = ThreadNames();
+    QVERIFY2(!closed.contains("gemino-sound") && !closed.contains("threaded-ml"), closed.join(' ').constData());
 }
 
 int main(int argc, char **argv)
