@@ -11,6 +11,7 @@
 #include <QLatin1String>
 #include <QTest>
 #include <QtGlobal>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,6 +71,22 @@ inline QList<QByteArray> ThreadNames()
     return names;
 }
 
+// Waits until the threads that were asked to end are gone, 5 s at most: the game's sound thread
+// and libpulse's (asked at the last window's close), Qt's pooled threads and the xcb event reader
+// (at the application object's end). Their owners return once a thread says it is done, a moment
+// before the thread is really gone; LeakSanitizer, which stops every thread at exit to look for
+// leaks, can trip over one still ending then. Called after the application object is gone.
+inline void AwaitEndingThreads()
+{
+    const QList<QByteArray> ending{"gemino-sound", "threaded-ml", "Thread (pooled)", "QXcbEventQueue"};
+    for (int wait = 0; wait < 500; ++wait) {
+        const QList<QByteArray> names = ThreadNames();
+        if (std::none_of(names.begin(), names.end(), [&](const QByteArray &name) { return ending.contains(name); }))
+            return;
+        ::usleep(10000);
+    }
+}
+
 // The whole content of a file, empty when it cannot be read.
 inline QByteArray ReadAll(const QString &path)
 {
@@ -108,7 +125,12 @@ inline QByteArray Bytes(const TStatistRec &rec)
 #define GEMINO_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char **argv)                                                              \
     {                                                                                            \
-        TApplication app(argc, argv);                                                            \
-        TestClass test;                                                                          \
-        return QTest::qExec(&test, argc, argv);                                                  \
+        int result;                                                                              \
+        {                                                                                        \
+            TApplication app(argc, argv);                                                        \
+            TestClass test;                                                                      \
+            result = QTest::qExec(&test, argc, argv);                                            \
+        }                                                                                        \
+        AwaitEndingThreads();                                                                    \
+        return result;                                                                           \
     }

@@ -1554,9 +1554,14 @@ int main(int argc, char **argv)
         return DeleteResultsChild(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
         return RunGameChild(argc, argv, ChildPlay(argc >= 3 ? argv[2] : nullptr));
-    TApplication app(argc, argv);
-    TestFaults test;
-    return QTest::qExec(&test, argc, argv);
+    int result;
+    {
+        TApplication app(argc, argv);
+        TestFaults test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    AwaitEndingThreads();
+    return result;
 }
 
 #include "tst_faults.moc"

@@ -15,8 +15,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
@@ -123,6 +125,34 @@ public:
 
 private:
     int FSocket = -1;
+};
+
+// Notes whether a warning that matches a pattern went out, from any thread (the sound thread
+// refuses a cue file there), and hands every message on to the handler before it.
+class TWarningSeen
+{
+public:
+    explicit TWarningSeen(const QRegularExpression &pattern)
+    {
+        FPattern = pattern;
+        FSeen = false;
+        FPrevious = qInstallMessageHandler(Handle);
+    }
+    ~TWarningSeen() { qInstallMessageHandler(FPrevious); }
+    TWarningSeen(const TWarningSeen &) = delete;
+    TWarningSeen &operator=(const TWarningSeen &) = delete;
+    bool Seen() const { return FSeen; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && FPattern.match(message).hasMatch())
+            FSeen = true;
+        FPrevious(type, context, message);
+    }
+    static inline QtMessageHandler FPrevious = nullptr;
+    static inline QRegularExpression FPattern;
+    static inline std::atomic<bool> FSeen = false;
 };
 
 // What the recording holds, for a failure message: each stretch of sound with its length.
@@ -505,14 +535,21 @@ void TestSound::cueFormats()
     TForm_Gemino *w = CreateGame(f);
     TSinkRecorder rec;
     QVERIFY(rec.Start(*FServer));
-    if (!heard)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("set\\.wav.*stays silent")));
+    const QRegularExpression refusal(QStringLiteral("set\\.wav.*stays silent"));
+    std::optional<TWarningSeen> refused;
+    if (!heard) {
+        QTest::ignoreMessage(QtWarningMsg, refusal);
+        refused.emplace(refusal);
+    }
     QVERIFY(HeardAfter(rec, [&] { f.Turn(1); }, 100));
     QVERIFY(HeardAfter(rec, [&] { f.Press(f.PartnerOf(1)); }, 100));
     if (heard)
         QVERIFY(HeardAfter(rec, [&] { f.Release(f.PartnerOf(1)); }, 300));
     else
         f.Release(f.PartnerOf(1));
+    // The sound thread looked at the refused file before the next cue comes.
+    if (!heard)
+        QTRY_VERIFY_WITH_TIMEOUT(refused->Seen(), HeardWithinMs);
     int next = 2;
     while (w->Board().MemRec[next].State != TMemState::Covered)
         ++next;
@@ -556,8 +593,7 @@ void TestSound::replacedCueSoundsNew()
     CreateGame(f);
     TSinkRecorder rec;
     QVERIFY(rec.Start(*FServer));
-    f.Turn(1);
-    rec.RecordFor(400);
+    QVERIFY(HeardAfter(rec, [&] { f.Turn(1); }, 200));
 
     if (inPlace) {
         WriteAll(down, noise);
@@ -573,14 +609,12 @@ void TestSound::replacedCueSoundsNew()
     QCOMPARE(after.st_size, before.st_size);
     QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    f.Turn(f.StrangerOf(1));
-    rec.RecordFor(400);
+    QVERIFY(HeardAfter(rec, [&] { f.Turn(f.StrangerOf(1)); }, 200));
     f.Window.reset();
     TGameFixture g;
     g.CueDir = f.CueDir;
     CreateGame(g);
-    g.Turn(1);
-    rec.RecordFor(400);
+    QVERIFY(HeardAfter(rec, [&] { g.Turn(1); }, 200));
 
     const std::vector<float> &s = rec.Samples();
     const std::vector<TStretch> stretches = SoundStretches(s, CueGap);
@@ -606,21 +640,28 @@ void TestSound::closingTheWindowStopsTheSoundThread()
     TSinkRecorder rec;
     QVERIFY(rec.Start(*FServer));
     f.Turn(1);
-    QVERIFY(rec.WaitForSound(0, SoundLevel, 2000));
+    QVERIFY(rec.WaitForSound(0, SoundLevel, HeardWithinMs));
     const QList<QByteArray> playing = ThreadNames();
     QVERIFY2(playing.contains("gemino-sound") && playing.contains("threaded-ml"), playing.join(' ').constData());
     f.Window.reset();
-    const QList<QByteArray> closed = ThreadNames();
-    QVERIFY2(!closed.contains("gemino-sound") && !closed.contains("threaded-ml"), closed.join(' ').constData());
+    // Gone as soon as they have closed the connection, which a busy machine may let them do only
+    // after the window's wait for them.
+    QTRY_VERIFY2_WITH_TIMEOUT(!ThreadNames().contains("gemino-sound") && !ThreadNames().contains("threaded-ml"),
+                              ThreadNames().join(' ').constData(), HeardWithinMs);
 }
 
 int main(int argc, char **argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
         return RunGameChild(argc, argv);
-    TApplication app(argc, argv);
-    TestSound test;
-    return QTest::qExec(&test, argc, argv);
+    int result;
+    {
+        TApplication app(argc, argv);
+        TestSound test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    AwaitEndingThreads();
+    return result;
 }
 
 #include "tst_sound.moc"

@@ -119,6 +119,7 @@ int main(int argc, char **argv)
         TestXRepeat test;
         result = QTest::qExec(&test, argc, argv);
     }
+    AwaitEndingThreads();
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(5000);
