@@ -1,6 +1,9 @@
 /* A file system for the fault tests: passes everything through to a folder on disk, except that
  * every fsync and fdatasync fails with EIO, as on a FUSE or network file system whose storage went
- * away. Usage: failing_sync_fs BACKING_FOLDER MOUNT_POINT (stays in the foreground). */
+ * away. With --stall-wav-reads every read of a file whose name ends in ".wav" also stops
+ * answering for a minute (a stalled NFS or sshfs home), after saying so on the standard error
+ * output; the rest goes on, each request on a thread of its own.
+ * Usage: failing_sync_fs BACKING_FOLDER MOUNT_POINT [--stall-wav-reads] (stays in the foreground). */
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 static int Backing = -1;
+static int StallWavReads = 0;
 
 /* The name below the backing folder: "." for the root, else the path without its leading '/'. */
 static const char *Rel(const char *path)
@@ -69,7 +73,12 @@ static int FsCreate(const char *path, mode_t mode, struct fuse_file_info *fi)
 
 static int FsRead(const char *path, char *buf, size_t size, off_t off, struct fuse_file_info *fi)
 {
-    (void)path;
+    const size_t length = path ? strlen(path) : 0;
+    if (StallWavReads && length > 4 && strcmp(path + length - 4, ".wav") == 0) {
+        fprintf(stderr, "stalling a read of %s\n", path);
+        fflush(stderr);
+        sleep(60);
+    }
     return Fail((int)pread((int)fi->fh, buf, size, off));
 }
 
@@ -153,8 +162,9 @@ static const struct fuse_operations Operations = {
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fputs("usage: failing_sync_fs BACKING_FOLDER MOUNT_POINT\n", stderr);
+    StallWavReads = argc == 4 && strcmp(argv[3], "--stall-wav-reads") == 0;
+    if (argc != 3 && !StallWavReads) {
+        fputs("usage: failing_sync_fs BACKING_FOLDER MOUNT_POINT [--stall-wav-reads]\n", stderr);
         return 2;
     }
     Backing = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -162,6 +172,8 @@ int main(int argc, char **argv)
         perror(argv[1]);
         return 1;
     }
-    char *args[] = {argv[0], "-f", "-s", "-o", "default_permissions", argv[2], NULL};
-    return fuse_main(6, args, &Operations, NULL);
+    /* One request at a time, except where a read stalls: the rest goes on meanwhile. */
+    char *single[] = {argv[0], "-f", "-s", "-o", "default_permissions", argv[2], NULL};
+    char *threaded[] = {argv[0], "-f", "-o", "default_permissions", argv[2], NULL};
+    return StallWavReads ? fuse_main(5, threaded, &Operations, NULL) : fuse_main(6, single, &Operations, NULL);
 }

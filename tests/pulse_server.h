@@ -48,24 +48,30 @@ public:
             return QStringLiteral("no temporary directory");
         const QString runtime = FDir.filePath(QStringLiteral("runtime"));
         const QString home = FDir.filePath(QStringLiteral("home"));
-        QDir().mkpath(runtime);
-        QDir().mkpath(home);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString clientRuntime = FDir.filePath(QStringLiteral("client/runtime"));
+        for (const QString &dir : {runtime, home, clientRuntime, FDir.filePath(QStringLiteral("client/cache"))})
+            QDir().mkpath(dir);
+        for (const QString &dir : {runtime, clientRuntime})
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.remove(QStringLiteral("PULSE_SERVER"));
+        for (const char *name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "PULSE_COOKIE"})
+            env.remove(QLatin1String(name));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         FDaemon.setProcessEnvironment(env);
         FDaemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Root (as in CI) makes pulseaudio warn, not refuse, when --system is not asked for. The
         // null sink does not rewind: a rewind takes back what its monitor has already been given,
-        // and the recording would lose the first milliseconds of every cue.
+        // and the recording would lose the first milliseconds of every cue. No shared memory: the
+        // samples travel through the socket, so no other PulseAudio on the machine (another user's,
+        // one in another PID namespace sharing /dev/shm) can take this server's segments for stale
+        // ones and remove them while it plays.
         FDaemon.start(QStringLiteral("pulseaudio"),
                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
                        QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--log-level=error"),
-                       QStringLiteral("--enable-memfd=no"), QStringLiteral("-L"),
+                       QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
                        QStringLiteral("module-null-sink sink_name=%1 rate=%2 channels=1 norewinds=1").arg(QLatin1String(SinkName)).arg(Rate),
                        QStringLiteral("-L"),
                        QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(SocketPath())});
@@ -76,6 +82,7 @@ public:
             if (FDaemon.state() != QProcess::Running)
                 return QStringLiteral("pulseaudio ended at once");
             QProcess info;
+            info.setProcessEnvironment(ClientEnvironment());
             info.start(QStringLiteral("pactl"), {QStringLiteral("-s"), QString::fromUtf8(Address()), QStringLiteral("info")});
             if (info.waitForFinished(5000) && info.exitCode() == 0)
                 return {};
@@ -85,6 +92,18 @@ public:
     }
 
     QString SocketPath() const { return FDir.filePath(QStringLiteral("native")); }
+    // Where the server's clients keep their files (the cookie, a runtime folder, libcanberra's
+    // cache): a folder of the server's own, not the home of whoever runs the tests, nor /tmp.
+    QProcessEnvironment ClientEnvironment() const
+    {
+        const QString client = FDir.filePath(QStringLiteral("client"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), client + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("PULSE_STATE_PATH"), client);
+        env.insert(QStringLiteral("PULSE_COOKIE"), client + QStringLiteral("/cookie"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), client + QStringLiteral("/cache"));
+        return env;
+    }
     // What PULSE_SERVER names to reach this server.
     QByteArray Address() const { return "unix:" + QFile::encodeName(SocketPath()); }
     qint64 Pid() const { return FDaemon.processId(); }
@@ -124,6 +143,7 @@ public:
     // Starts parec on the sink's monitor and waits until its first samples arrive.
     bool Start(const TPulseServer &server)
     {
+        FParec.setProcessEnvironment(server.ClientEnvironment());
         FParec.start(QStringLiteral("parec"),
                      {QStringLiteral("-s"), QString::fromUtf8(server.Address()),
                       QStringLiteral("-d"), QLatin1String(TPulseServer::SinkName) + QStringLiteral(".monitor"),

@@ -11,6 +11,9 @@
 #include <QLatin1String>
 #include <QTest>
 #include <QtGlobal>
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 // Permissions mean nothing to root: run the guarded block as "nobody" instead.
@@ -45,6 +48,44 @@ T *Child(TWindow *form, const char *name)
     return child;
 }
 
+
+// The names of this process's threads, as the kernel lists them.
+inline QList<QByteArray> ThreadNames()
+{
+    QList<QByteArray> names;
+    DIR *tasks = opendir("/proc/self/task");
+    while (const dirent *task = tasks ? readdir(tasks) : nullptr) {
+        if (task->d_name[0] == '.')
+            continue;
+        const QByteArray comm = QByteArray("/proc/self/task/") + task->d_name + "/comm";
+        char name[32];
+        const int fd = ::open(comm.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t n = fd >= 0 ? ::read(fd, name, sizeof name) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        if (n > 0)
+            names << QByteArray(name, n).trimmed();
+    }
+    if (tasks)
+        closedir(tasks);
+    return names;
+}
+
+// Waits until the threads that were asked to end are gone, 5 s at most: the game's sound thread
+// and libpulse's (asked at the last window's close), Qt's pooled threads and the xcb event reader
+// (at the application object's end). Their owners return once a thread says it is done, a moment
+// before the thread is really gone; LeakSanitizer, which stops every thread at exit to look for
+// leaks, can trip over one still ending then. Called after the application object is gone.
+inline void AwaitEndingThreads()
+{
+    const QList<QByteArray> ending{"gemino-sound", "threaded-ml", "Thread (pooled)", "QXcbEventQueue"};
+    for (int wait = 0; wait < 500; ++wait) {
+        const QList<QByteArray> names = ThreadNames();
+        if (std::none_of(names.begin(), names.end(), [&](const QByteArray &name) { return ending.contains(name); }))
+            return;
+        ::usleep(10000);
+    }
+}
 
 // The whole content of a file, empty when it cannot be read.
 inline QByteArray ReadAll(const QString &path)
@@ -84,7 +125,12 @@ inline QByteArray Bytes(const TStatistRec &rec)
 #define GEMINO_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char **argv)                                                              \
     {                                                                                            \
-        TApplication app(argc, argv);                                                            \
-        TestClass test;                                                                          \
-        return QTest::qExec(&test, argc, argv);                                                  \
+        int result;                                                                              \
+        {                                                                                        \
+            TApplication app(argc, argv);                                                        \
+            TestClass test;                                                                      \
+            result = QTest::qExec(&test, argc, argv);                                            \
+        }                                                                                        \
+        AwaitEndingThreads();                                                                    \
+        return result;                                                                           \
     }

@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -36,6 +37,7 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <ftw.h>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -84,13 +86,15 @@ enum class TChildPlay {
     Statistik, // clicks "Statistik", closes the list with "OK", then clicks "Ende"
     Warn,      // writes a warning in the game's log category, then waits
     Where,     // tells whether the cue files are found through the program's folder, then waits
+    Presses,   // for each line it reads, presses and releases the next card and tells "pressed N"
 };
 
 TChildPlay ChildPlay(const char *name)
 {
     static const std::map<std::string_view, TChildPlay> plays{
         {"setup", TChildPlay::SetupOpen}, {"ende", TChildPlay::Ende}, {"win", TChildPlay::Win},
-        {"statistik", TChildPlay::Statistik}, {"warn", TChildPlay::Warn}, {"where", TChildPlay::Where}};
+        {"statistik", TChildPlay::Statistik}, {"warn", TChildPlay::Warn}, {"where", TChildPlay::Where},
+        {"presses", TChildPlay::Presses}};
     const auto found = name ? plays.find(name) : plays.end();
     return found == plays.end() ? TChildPlay::Wait : found->second;
 }
@@ -212,6 +216,21 @@ int RunGameChild(int &argc, char **argv, TChildPlay play)
             Tell(QFile::exists(window->Paths().AppPath + QStringLiteral("down.wav")) ? "cues found" : "cues missing");
             Tell("ready");
             return;
+        case TChildPlay::Presses: {
+            auto *input = new QSocketNotifier(0, QSocketNotifier::Read, window);
+            QObject::connect(input, &QSocketNotifier::activated, window, [window] {
+                static int card = 0;
+                char line[64];
+                if (!std::fgets(line, sizeof line, stdin))
+                    return;
+                ++card;
+                window->MemImageMouseDown(card);
+                window->MemImageMouseUp(card);
+                Tell("pressed " + QByteArray::number(card));
+            });
+            Tell("ready");
+            return;
+        }
         case TChildPlay::Wait:
             Tell("ready");
             return;
@@ -289,6 +308,10 @@ QByteArray Garbage(qsizetype size, quint32 seed)
     return out;
 }
 
+const auto ReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+    | QFile::ReadOther | QFile::ExeOther;
+const auto WritableByAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+    | QFile::ReadOther | QFile::WriteOther;
 
 // Lets "nobody" through the directories of a fixture's configuration home.
 void OpenForEveryone(const QString &dir)
@@ -409,6 +432,8 @@ private slots:
     void damagedStatisticsListedWithoutHarm();
     void unplayableCueIsSilentAndNeverBlocks_data();
     void unplayableCueIsSilentAndNeverBlocks();
+    void cueOnStalledStorageHoldsUpNothing();
+    void soundThreadThatCannotStartLeavesSignalsOn();
     void fileSizeLimitReportedWithoutEndingTheGame_data();
     void fileSizeLimitReportedWithoutEndingTheGame();
     void foreignLockWaitedForBriefly_data();
@@ -425,6 +450,7 @@ private slots:
     void brokenStandardStreamsDoNotStopTheGame();
     void homeFromThePasswordDatabase();
     void failedSyncKeepsTheOldSettings();
+    void settingsAtTheLongestPathSavedAgain();
     void foldersWhoseNamesAreNotUtf8_data();
     void foldersWhoseNamesAreNotUtf8();
     void hugeStatisticsUnderAnAddressSpaceLimit_data();
@@ -611,10 +637,12 @@ void TestFaults::settingsWithoutReadPermissionReportedAndKept()
         QVERIFY(atExit.Answered());
         QVERIFY2(atExit.Text().startsWith(unableToOpen), qPrintable(atExit.Text()));
     }
-    QCOMPARE(ReadAll(f.IniPath()), stored);
     const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
         | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFileInfo(f.IniPath()).permissions() & modeBits, QFile::WriteOwner);
+    // The bytes last: an owner who is not root reads them only with the permission given back.
+    QVERIFY(QFile::setPermissions(f.IniPath(), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(ReadAll(f.IniPath()), stored);
 }
 
 // A settings file that cannot be read as one: reported, the game starts with a full board and
@@ -678,8 +706,9 @@ void TestFaults::readOnlyConfigDirWithWritableFileStillSaves()
     QVERIFY(QFile::setPermissions(f.IniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                    | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     OpenForEveryone(f.ConfigHome.path());
-    QVERIFY(QFile::setPermissions(f.ConfigDir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(f.ConfigDir(), ReadOnlyFolder));
+    // Its owner removes the folder's content at the end only with write permission back.
+    const auto reopen = qScopeGuard([&] { QFile::setPermissions(f.ConfigDir(), ReadOnlyFolder | QFile::WriteOwner); });
     {
         TUnprivileged unprivileged;
         if (!unprivileged.Active())
@@ -713,9 +742,9 @@ void TestFaults::playerNameBytesSurviveARun()
 void TestFaults::configDirThatCannotBeCreatedReportedAtExit()
 {
     TGameFixture f;
-    // The configuration home exists but its owner lets nobody else add to it.
-    QVERIFY(QFile::setPermissions(f.ConfigHome.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                           | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    // The configuration home exists but lets nobody add to it, its owner included (root passes
+    // by any mode, so there the game runs as "nobody").
+    QVERIFY(QFile::setPermissions(f.ConfigHome.path(), ReadOnlyFolder));
     {
         TUnprivileged unprivileged;
         if (!unprivileged.Active())
@@ -885,9 +914,88 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
         returned = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(returned, 2000);
-    // Every press played its cue; the unplayable one never reached the back-end.
+    // Every press and match asked for its cue; the sound thread refused the unplayable one.
     QCOMPARE(f.Cues.count(QStringLiteral("down.wav")), 4);
-    QCOMPARE(f.Cues.count(QStringLiteral("set.wav")), 0);
+    QCOMPARE(f.Cues.count(QStringLiteral("set.wav")), 2);
+}
+
+// The program and its cues on storage whose reads of the cue files stop answering (FUSE, a minute
+// each), as in a stalled network home: with a read of "down.wav" stuck, the presses return at
+// once, and SIGTERM ends the game as "Ende" does without waiting for the read.
+void TestFaults::cueOnStalledStorageHoldsUpNothing()
+{
+#ifndef GEMINO_FAILING_SYNC_FS
+    QSKIP("built without libfuse3, so no file system whose reads stall");
+#else
+    if (geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
+        QSKIP("mounting a FUSE file system needs root and /dev/fuse");
+    QTemporaryDir backing, mount, home;
+    const QString here = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    for (const char *name : {"tst_faults", "down.wav", "set.wav", "final.wav"})
+        QVERIFY(QFile::copy(here + QLatin1String(name), backing.filePath(QLatin1String(name))));
+    QProcess fs;
+    fs.start(QStringLiteral(GEMINO_FAILING_SYNC_FS), {backing.path(), mount.path(), QStringLiteral("--stall-wav-reads")});
+    QVERIFY2(fs.waitForStarted(), qPrintable(fs.errorString()));
+    const auto unmount = qScopeGuard([&] {
+        fs.kill();
+        fs.waitForFinished(5000);
+        umount2(QFile::encodeName(mount.path()).constData(), MNT_DETACH);
+    });
+    const QString down = mount.filePath(QStringLiteral("down.wav"));
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(down); }, 5000), qPrintable(fs.readAllStandardError()));
+    const QByteArray ini = "[SETUP]\nPicSet=1\nDeckPage=2\nSoundOn=1\n[STATE]\nPlayer=Ute\n";
+    const QString iniPath = home.path() + QStringLiteral("/Gemino Game/geminogame.ini");
+    WriteAll(iniPath, ini);
+    TChildSetup setup;
+    setup.Env << "PULSE_SERVER=unix:" + QFile::encodeName(home.filePath(QStringLiteral("no-server")));
+    TGameChild game;
+    QVERIFY2(game.Start(setup, QStringLiteral("presses"), home.path(), mount.filePath(QStringLiteral("tst_faults"))),
+             qPrintable(game.Account()));
+    game.Process.write("press\n");
+    QVERIFY2(game.WaitFor("pressed 1", 2000), qPrintable(game.Account()));
+    QByteArray said;
+    QVERIFY2(QTest::qWaitFor([&] { return (said += fs.readAllStandardError()).contains("stalling a read of /down.wav"); }, 5000),
+             said.constData());
+    for (const char *n : {"2", "3"}) {
+        game.Process.write("press\n");
+        QVERIFY2(game.WaitFor(QByteArray("pressed ") + n, 2000), qPrintable(game.Account()));
+    }
+    game.Signal(SIGTERM);
+    QVERIFY2(game.EndedNormally(5000), qPrintable(game.Account()));
+    QCOMPARE(ReadAll(iniPath), SavedByEnde(ini));
+#endif
+}
+
+// No thread may be started (a process limit of 0 for the user, as "nobody" where the test runs as
+// root, who is not held to it): the cue is silent, and the window's thread takes signals as
+// before, so SIGTERM still ends the process.
+void TestFaults::soundThreadThatCannotStartLeavesSignalsOn()
+{
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(4);
+        const std::unique_ptr<TSoundBackEnd> sound = NewDesktopSoundBackEnd();
+        sound->Play(QStringLiteral("/nonexistent/down.wav"));
+        if (ThreadNames().contains(QByteArray("gemino-sound")))
+            _exit(5); // the limit did not hold
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    // A child left with every signal blocked would wait here for ever.
+    if (!QTest::qWaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000)) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM,
+             qPrintable(WIFSIGNALED(status) ? QStringLiteral("ended by signal %1").arg(WTERMSIG(status))
+                                            : QStringLiteral("exit code %1").arg(WEXITSTATUS(status))));
 }
 
 // A file size limit (prlimit --fsize) on the game, which keeps its own signal dispositions: a
@@ -1039,11 +1147,6 @@ void TestFaults::deleteWaitsForTheLock()
 }
 
 namespace {
-const auto ReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-    | QFile::ReadOther | QFile::ExeOther;
-const auto WritableByAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
-    | QFile::ReadOther | QFile::WriteOther;
-
 // Settings of about 4 KB that a save makes longer than a page (4063 -> 4101 bytes).
 QByteArray PageFilling(const QByteArray &player)
 {
@@ -1300,6 +1403,31 @@ void TestFaults::failedSyncKeepsTheOldSettings()
 #endif
 }
 
+// The settings file at a path of 4,093 bytes: it fits where the temporary name of a save (six
+// more characters) does not. The first save creates the file, and every later one still
+// replaces what it holds.
+void TestFaults::settingsAtTheLongestPathSavedAgain()
+{
+    QTemporaryDir top;
+    const QByteArray tail = "/Gemino Game/geminogame.ini";
+    QByteArray dir = QFile::encodeName(top.path());
+    while (4093 - dir.size() - tail.size() > 201)
+        dir += '/' + QByteArray(150, 'd');
+    dir += '/' + QByteArray(4093 - dir.size() - tail.size() - 1, 'e');
+    const QString ini = QFile::decodeName(dir + tail);
+    QCOMPARE(QFile::encodeName(ini).size(), 4093);
+    QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
+    for (const TSettings &saved : {SavedA, SavedB, SavedA}) {
+        try {
+            SaveSettingsFile(ini, saved);
+        } catch (const EGeminoError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QCOMPARE(LoadSettingsFile(ini), saved);
+    }
+    QCOMPARE(QDir(QFileInfo(ini).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
+}
+
 // Folder names in Latin-1 ("café" with the byte E9), which is not UTF-8: the configuration home
 // named by XDG_CONFIG_HOME is the one used, and the program's folder is found with its cues.
 void TestFaults::foldersWhoseNamesAreNotUtf8_data()
@@ -1315,6 +1443,11 @@ void TestFaults::foldersWhoseNamesAreNotUtf8()
     QTemporaryDir top;
     const QByteArray latin1 = QFile::encodeName(top.path()) + "/caf\xE9";
     QVERIFY(::mkdir(latin1.constData(), 0755) == 0);
+    // Removed by its bytes: QTemporaryDir cannot name what lies under a name that is not UTF-8.
+    const auto removeLatin1 = qScopeGuard([&] {
+        nftw(latin1.constData(), [](const char *name, const struct stat *, int, FTW *) { return ::remove(name); }, 16,
+             FTW_DEPTH | FTW_PHYS);
+    });
     QVERIFY(::mkdir((latin1 + "/Gemino Game").constData(), 0755) == 0);
     const QByteArray ini = latin1 + "/Gemino Game/geminogame.ini";
     {
@@ -1421,9 +1554,14 @@ int main(int argc, char **argv)
         return DeleteResultsChild(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
         return RunGameChild(argc, argv, ChildPlay(argc >= 3 ? argv[2] : nullptr));
-    TApplication app(argc, argv);
-    TestFaults test;
-    return QTest::qExec(&test, argc, argv);
+    int result;
+    {
+        TApplication app(argc, argv);
+        TestFaults test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    AwaitEndingThreads();
+    return result;
 }
 
 #include "tst_faults.moc"

@@ -27,6 +27,8 @@ private slots:
     void errorBoxText();
     void errorInHandlerShowsBoxAndGoesOn();
     void abortEndsTheProgram();
+    void errorBoxReadsAsItsTextAndEscapeGoesOn_data();
+    void errorBoxReadsAsItsTextAndEscapeGoesOn();
     void largerPictureOnlyWhereDrawnLarger_data();
     void largerPictureOnlyWhereDrawnLarger();
 };
@@ -149,6 +151,38 @@ void TestLoader::abortEndsTheProgram()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 1);
     QVERIFY(!child.readAllStandardOutput().contains("still running"));
+}
+
+void TestLoader::errorBoxReadsAsItsTextAndEscapeGoesOn_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Escape") << false;
+    QTest::newRow("close box") << true;
+}
+
+// The box says "Press Abort to kill the program": its buttons read "OK" and "Abort" (Qt's German
+// "Abbrechen" reads as every other dialog's Cancel), and a player who dismisses it with Escape or
+// the close box gets OK: the program goes on.
+void TestLoader::errorBoxReadsAsItsTextAndEscapeGoesOn()
+{
+    QFETCH(bool, closeBox);
+    QStringList captions;
+    QString defaultCaption;
+    TModalAnswer answer([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        QVERIFY(box);
+        for (QAbstractButton *button : box->buttons())
+            captions << button->text().remove(QLatin1Char('&'));
+        defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        closeBox ? (void)box->close() : QTest::keyClick(box, Qt::Key_Escape);
+    });
+    // Abort would end this process here, with exit code 1.
+    TApplication::Guarded([] { throw EGeminoError(QStringLiteral("Stream read error")); });
+    QVERIFY(answer.Answered());
+    QVERIFY(!answer.Dialog());
+    captions.sort();
+    QCOMPARE(captions, QStringList({"Abort", "OK"}));
+    QCOMPARE(defaultCaption, QStringLiteral("OK"));
 }
 
 void TestLoader::largerPictureOnlyWhereDrawnLarger_data()

@@ -159,9 +159,14 @@ void TestPalette::panelAndLinkKeepTheirFormColours()
 
 int main(int argc, char **argv)
 {
-    TApplication app(argc, argv);
-    TestPalette test;
-    return QTest::qExec(&test, argc, argv);
+    int result;
+    {
+        TApplication app(argc, argv);
+        TestPalette test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    AwaitEndingThreads();
+    return result;
 }
 
 #include "tst_palette.moc"

@@ -15,10 +15,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -28,6 +33,9 @@ constexpr int Rate = TPulseServer::Rate;
 constexpr size_t Ms = Rate / 1000; // samples in a millisecond
 // Within a cue no quiet lasts this long; between two cues it does.
 constexpr size_t CueGap = 10 * Ms;
+// How long a cue that plays at all may take to be heard, and a press to return: bounds that only
+// a hang reaches (a busy machine, two busy loops per core, stays far below them), never margins.
+constexpr int HeardWithinMs = 10000;
 
 // The child process: the game as it runs, told by its parent to press cards.
 constexpr char RunGameArg[] = "--run-game";
@@ -56,7 +64,8 @@ QByteArray Wave(quint16 tag, quint16 channels, quint32 rate, quint16 bits, quint
         seed = seed * 1664525u + 1013904223u;
         const double tone = noise ? (double(seed >> 8) / double(1 << 24) * 2 - 1)
                                   : (std::sin(2 * M_PI * 440 * t) + 0.5 * std::sin(2 * M_PI * 660 * t)) / 1.5;
-        const double v = 0.6 * std::exp(-t * 4) * tone;
+        // The noise decays slowly, so that a long cue is loud to its end.
+        const double v = 0.6 * std::exp(-t * (noise ? 1 : 4)) * tone;
         for (int c = 0; c < channels; ++c) {
             char *p = samples.data() + qsizetype(i) * align + c * bits / 8;
             if (bits == 8)
@@ -116,6 +125,34 @@ public:
 
 private:
     int FSocket = -1;
+};
+
+// Notes whether a warning that matches a pattern went out, from any thread (the sound thread
+// refuses a cue file there), and hands every message on to the handler before it.
+class TWarningSeen
+{
+public:
+    explicit TWarningSeen(const QRegularExpression &pattern)
+    {
+        FPattern = pattern;
+        FSeen = false;
+        FPrevious = qInstallMessageHandler(Handle);
+    }
+    ~TWarningSeen() { qInstallMessageHandler(FPrevious); }
+    TWarningSeen(const TWarningSeen &) = delete;
+    TWarningSeen &operator=(const TWarningSeen &) = delete;
+    bool Seen() const { return FSeen; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && FPattern.match(message).hasMatch())
+            FSeen = true;
+        FPrevious(type, context, message);
+    }
+    static inline QtMessageHandler FPrevious = nullptr;
+    static inline QRegularExpression FPattern;
+    static inline std::atomic<bool> FSeen = false;
 };
 
 // What the recording holds, for a failure message: each stretch of sound with its length.
@@ -187,8 +224,23 @@ private slots:
     void sessionEndsWhateverTheServerDoes();
     void cueFormats_data();
     void cueFormats();
+    void replacedCueSoundsNew_data();
+    void replacedCueSoundsNew();
+    void closingTheWindowStopsTheSoundThread();
 
 private:
+    // Does what a player does and waits until its cue is heard, however late a busy machine plays
+    // it, then records `ms` more of it; false when nothing was heard.
+    static bool HeardAfter(TSinkRecorder &rec, const std::function<void()> &action, int ms)
+    {
+        const size_t from = rec.Samples().size();
+        action();
+        if (!rec.WaitForSound(from, SoundLevel, HeardWithinMs))
+            return false;
+        rec.RecordFor(ms);
+        return true;
+    }
+
     // A game on a known deal whose cues go to the server (and are noted in Cues).
     TForm_Gemino *CreateGame(TGameFixture &f)
     {
@@ -210,9 +262,14 @@ void TestSound::initTestCase()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // The game's sound thread, made once per process, reaches this server for every test.
     qputenv("PULSE_SERVER", FServer->Address());
+    // Its files go to the server's folder, and so do those of the games the tests start.
+    const QProcessEnvironment client = FServer->ClientEnvironment();
+    for (const char *name : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "PULSE_COOKIE", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(client.value(QLatin1String(name))));
 }
 
-// A whole game played at a player's pace: every cue sounds, whole and in the order requested.
+// A whole game played at the pace of a player who waits for each cue: every cue sounds, whole and
+// in the order requested.
 void TestSound::wholeGameSoundsEveryCueWholeInOrder()
 {
     TGameFixture f;
@@ -224,20 +281,17 @@ void TestSound::wholeGameSoundsEveryCueWholeInOrder()
         if (w->Board().MemRec[I].State == TMemState::Found)
             continue;
         const int J = f.PartnerOf(I);
-        f.Press(I);
-        rec.RecordFor(100);
+        QVERIFY(HeardAfter(rec, [&] { f.Press(I); }, 100));
         f.Release(I);
-        f.Press(J);
-        rec.RecordFor(100);
-        f.Release(J);
-        rec.RecordFor(120);
+        QVERIFY(HeardAfter(rec, [&] { f.Press(J); }, 100));
+        QVERIFY(HeardAfter(rec, [&] { f.Release(J); }, 120));
         expected << QStringLiteral("down.wav") << QStringLiteral("down.wav") << QStringLiteral("set.wav");
     }
     TModalAnswer answer = CloseNextDialog();
-    w->Timer1Timer();
+    const int finalMs = int(CueAsPlayed(Beside("final.wav"), Rate).size() / Ms);
+    QVERIFY(HeardAfter(rec, [w] { w->Timer1Timer(); }, finalMs + 200));
     QVERIFY(answer.Answered());
     expected << QStringLiteral("final.wav");
-    rec.RecordFor(2200);
     QCOMPARE(f.Cues, expected);
 
     const std::vector<float> &s = rec.Samples();
@@ -260,13 +314,14 @@ void TestSound::newCueStopsThePlayingOne_data()
     QTest::newRow("the pair's release plays set.wav") << true;
 }
 
-// A long "down.wav", so that the next cue surely comes while it plays: that cue starts and
-// nothing of the first is heard beside it.
+// A long "down.wav" (1.5 s), and the next press once it is heard, so that the next cue comes while
+// it plays (under two busy loops per core the next cue began at most a few hundred milliseconds
+// into the first): that cue starts and nothing of the first is heard beside it.
 void TestSound::newCueStopsThePlayingOne()
 {
     QFETCH(bool, pair);
     QTemporaryDir cues;
-    WriteAll(cues.filePath(QStringLiteral("down.wav")), Wave(1, 1, Rate, 16, Rate * 2 / 5, 16, true));
+    WriteAll(cues.filePath(QStringLiteral("down.wav")), Wave(1, 1, Rate, 16, Rate * 3 / 2, 16, true));
     QVERIFY(QFile::copy(Beside("set.wav"), cues.filePath(QStringLiteral("set.wav"))));
     const std::vector<float> down = CueAsPlayed(cues.filePath(QStringLiteral("down.wav")), Rate);
     const std::vector<float> set = CueAsPlayed(cues.filePath(QStringLiteral("set.wav")), Rate);
@@ -279,14 +334,15 @@ void TestSound::newCueStopsThePlayingOne()
     QVERIFY(rec.Start(*FServer));
 
     f.Turn(first);
-    QVERIFY2(rec.WaitForSound(0, SoundLevel, 2000), "down.wav was not heard");
+    QVERIFY2(rec.WaitForSound(0, SoundLevel, HeardWithinMs), "down.wav was not heard");
     rec.RecordFor(60);
     if (pair)
         f.Press(second); // restarts down.wav, then the release completes the pair
     const size_t before = rec.Samples().size();
     pair ? f.Release(second) : f.Press(second);
-    QVERIFY2(rec.WaitForSound(before, SoundLevel, 2000), "nothing was heard at all");
-    rec.RecordFor(600);
+    QVERIFY2(rec.WaitForSound(before, SoundLevel, HeardWithinMs), "nothing was heard at all");
+    // The second cue whole, however late it came.
+    rec.RecordFor(int((pair ? set : down).size() / Ms) + 300);
 
     const std::vector<float> &s = rec.Samples();
     const std::vector<float> &next = pair ? set : down;
@@ -298,7 +354,9 @@ void TestSound::newCueStopsThePlayingOne()
     size_t last = from;
     for (size_t d : downs)
         last = d < from ? d : last;
-    QVERIFY2(last < from && from - last < down.size() / 2, "the second cue did not come while the first played");
+    // While the first played, with room left in it to hear whether it went on.
+    qInfo("the second cue began %.0f ms into the first", double(from - last) / Ms);
+    QVERIFY2(last < from && from - last + 100 * Ms < down.size(), "the second cue did not come while the first played");
     // The second cue whole: it ends the recording's last stretch of sound, with nothing after it.
     const std::vector<TStretch> stretches = SoundStretches(s, CueGap);
     const THearing h = Hear(s, {from + CueStart(next), stretches.back().End}, next);
@@ -327,7 +385,7 @@ void TestSound::noCueSoundsWithSoundOff()
     TGameFixture g;
     CreateGame(g);
     g.Turn(1);
-    QVERIFY(rec.WaitForSound(0, SoundLevel, 2000));
+    QVERIFY(rec.WaitForSound(0, SoundLevel, HeardWithinMs));
 }
 
 // The server stops answering in mid-game: presses and releases return at once, the cues stay
@@ -339,7 +397,7 @@ void TestSound::stoppedServerLeavesWindowAnswering()
     TSinkRecorder rec;
     QVERIFY(rec.Start(*FServer));
     f.Turn(1);
-    QVERIFY(rec.WaitForSound(0, SoundLevel, 2000));
+    QVERIFY(rec.WaitForSound(0, SoundLevel, HeardWithinMs));
     FServer->Pause();
     // Queued, so that a press that hangs leaves the check below unanswered.
     bool returned = false;
@@ -348,13 +406,13 @@ void TestSound::stoppedServerLeavesWindowAnswering()
             f.Turn(I);
         returned = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(returned, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(returned, HeardWithinMs);
     QCOMPARE(f.Cues.size(), 7);
     FServer->Resume();
     rec.RecordFor(1500);
     const size_t after = rec.Samples().size();
     f.Turn(8);
-    QVERIFY2(rec.WaitForSound(after, SoundLevel, 5000), "no cue after the server answered again");
+    QVERIFY2(rec.WaitForSound(after, SoundLevel, HeardWithinMs), "no cue after the server answered again");
 }
 
 void TestSound::sessionEndsWhateverTheServerDoes_data()
@@ -419,7 +477,7 @@ void TestSound::sessionEndsWhateverTheServerDoes()
         // Connected, then the server stops, and the presses' cues wait in the sound thread; or
         // it dies, and they find the connection gone.
         game.write("press\n");
-        QVERIFY(game.waitForReadyRead(5000));
+        QVERIFY(game.waitForReadyRead(HeardWithinMs));
         QCOMPARE(game.readLine(), QByteArray("pressed\n"));
         QTest::qWait(300);
         server == QLatin1String("died") ? own.Kill() : FServer->Pause();
@@ -428,13 +486,13 @@ void TestSound::sessionEndsWhateverTheServerDoes()
     }
     for (int n = 0; n < 2; ++n) {
         game.write("press\n");
-        QVERIFY2(game.waitForReadyRead(2000), "a press did not return within 2 s");
+        QVERIFY2(game.waitForReadyRead(HeardWithinMs), "a press did not return");
         QCOMPARE(game.readLine(), QByteArray("pressed\n"));
     }
     ::kill(pid_t(game.processId()), SIGTERM);
-    const bool ended = game.waitForFinished(5000);
+    const bool ended = game.waitForFinished(HeardWithinMs);
     FServer->Resume();
-    QVERIFY2(ended, "SIGTERM did not end the game within 5 s");
+    QVERIFY2(ended, "SIGTERM did not end the game");
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.exitCode(), 0);
     QCOMPARE(ReadAll(iniPath), byEnde);
@@ -477,23 +535,29 @@ void TestSound::cueFormats()
     TForm_Gemino *w = CreateGame(f);
     TSinkRecorder rec;
     QVERIFY(rec.Start(*FServer));
+    const QRegularExpression refusal(QStringLiteral("set\\.wav.*stays silent"));
+    std::optional<TWarningSeen> refused;
+    if (!heard) {
+        QTest::ignoreMessage(QtWarningMsg, refusal);
+        refused.emplace(refusal);
+    }
+    QVERIFY(HeardAfter(rec, [&] { f.Turn(1); }, 100));
+    QVERIFY(HeardAfter(rec, [&] { f.Press(f.PartnerOf(1)); }, 100));
+    if (heard)
+        QVERIFY(HeardAfter(rec, [&] { f.Release(f.PartnerOf(1)); }, 300));
+    else
+        f.Release(f.PartnerOf(1));
+    // The sound thread looked at the refused file before the next cue comes.
     if (!heard)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("set\\.wav.*stays silent")));
-    f.Turn(1);
-    rec.RecordFor(100);
-    f.Press(f.PartnerOf(1));
-    rec.RecordFor(100);
-    f.Release(f.PartnerOf(1));
-    rec.RecordFor(300);
+        QTRY_VERIFY_WITH_TIMEOUT(refused->Seen(), HeardWithinMs);
     int next = 2;
     while (w->Board().MemRec[next].State != TMemState::Covered)
         ++next;
-    f.Turn(next);
-    rec.RecordFor(150);
+    QVERIFY(HeardAfter(rec, [&] { f.Turn(next); }, 150));
 
     const std::vector<float> &s = rec.Samples();
     const std::vector<TStretch> stretches = SoundStretches(s, CueGap);
-    QCOMPARE(f.Cues.count(QStringLiteral("set.wav")), heard ? 1 : 0);
+    QCOMPARE(f.Cues.count(QStringLiteral("set.wav")), 1);
     QVERIFY2(stretches.size() == (heard ? 4u : 3u), Describe(stretches));
     const std::vector<float> down = CueAsPlayed(Beside("down.wav"), Rate);
     for (size_t n : {size_t(0), size_t(1), stretches.size() - 1})
@@ -505,13 +569,99 @@ void TestSound::cueFormats()
     }
 }
 
+void TestSound::replacedCueSoundsNew_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("written over in place") << true;
+    QTest::newRow("another file renamed over it") << false;
+}
+
+// "down.wav" replaced by another sound of the same size with the old modification time, to the
+// nanosecond: the next press sounds the new one, and so does a later window's.
+void TestSound::replacedCueSoundsNew()
+{
+    QFETCH(bool, inPlace);
+    QTemporaryDir cues;
+    const QString down = cues.filePath(QStringLiteral("down.wav"));
+    const QByteArray chime = Wave(1, 1, Rate, 16, Rate / 10), noise = Wave(1, 1, Rate, 16, Rate / 10, 16, true);
+    QCOMPARE(chime.size(), noise.size());
+    WriteAll(down, chime);
+    struct stat before {};
+    QCOMPARE(stat(QFile::encodeName(down).constData(), &before), 0);
+    TGameFixture f;
+    f.CueDir = cues.path() + QLatin1Char('/');
+    CreateGame(f);
+    TSinkRecorder rec;
+    QVERIFY(rec.Start(*FServer));
+    QVERIFY(HeardAfter(rec, [&] { f.Turn(1); }, 200));
+
+    if (inPlace) {
+        WriteAll(down, noise);
+    } else {
+        WriteAll(cues.filePath(QStringLiteral("new.wav")), noise);
+        QCOMPARE(::rename(QFile::encodeName(cues.filePath(QStringLiteral("new.wav"))).constData(),
+                          QFile::encodeName(down).constData()), 0);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(down).constData(), times, 0), 0);
+    struct stat after {};
+    QCOMPARE(stat(QFile::encodeName(down).constData(), &after), 0);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QVERIFY(HeardAfter(rec, [&] { f.Turn(f.StrangerOf(1)); }, 200));
+    f.Window.reset();
+    TGameFixture g;
+    g.CueDir = f.CueDir;
+    CreateGame(g);
+    QVERIFY(HeardAfter(rec, [&] { g.Turn(1); }, 200));
+
+    const std::vector<float> &s = rec.Samples();
+    const std::vector<TStretch> stretches = SoundStretches(s, CueGap);
+    QVERIFY2(stretches.size() == 3, Describe(stretches));
+    const std::vector<float> fresh = CueAsPlayed(down, Rate);
+    WriteAll(cues.filePath(QStringLiteral("chime.wav")), chime);
+    const std::vector<float> old = CueAsPlayed(cues.filePath(QStringLiteral("chime.wav")), Rate);
+    QVERIFY(Hear(s, stretches[0], old).Likeness > 0.9);
+    for (size_t n : {size_t(1), size_t(2)}) {
+        const double likeness = Hear(s, stretches[n], fresh).Likeness;
+        QVERIFY2(likeness > 0.9, qPrintable(QStringLiteral("press %1 after the change: likeness %2 to the new sound, "
+                                                           "%3 to the old").arg(n).arg(likeness)
+                                                .arg(Hear(s, stretches[n], old).Likeness)));
+    }
+}
+
+// With its window closed the sound thread is gone, and libcanberra's connection with it: the
+// process can end without a cue running into its static destruction.
+void TestSound::closingTheWindowStopsTheSoundThread()
+{
+    TGameFixture f;
+    CreateGame(f);
+    TSinkRecorder rec;
+    QVERIFY(rec.Start(*FServer));
+    f.Turn(1);
+    QVERIFY(rec.WaitForSound(0, SoundLevel, HeardWithinMs));
+    const QList<QByteArray> playing = ThreadNames();
+    QVERIFY2(playing.contains("gemino-sound") && playing.contains("threaded-ml"), playing.join(' ').constData());
+    f.Window.reset();
+    // Gone as soon as they have closed the connection, which a busy machine may let them do only
+    // after the window's wait for them.
+    QTRY_VERIFY2_WITH_TIMEOUT(!ThreadNames().contains("gemino-sound") && !ThreadNames().contains("threaded-ml"),
+                              ThreadNames().join(' ').constData(), HeardWithinMs);
+}
+
 int main(int argc, char **argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
         return RunGameChild(argc, argv);
-    TApplication app(argc, argv);
-    TestSound test;
-    return QTest::qExec(&test, argc, argv);
+    int result;
+    {
+        TApplication app(argc, argv);
+        TestSound test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    AwaitEndingThreads();
+    return result;
 }
 
 #include "tst_sound.moc"

@@ -400,26 +400,32 @@ void TestStatistDialogs::nameBoxTakesWhatTheRecordHolds_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("taken");
-    QTest::newRow("ASCII stops at 20 characters") << "Katharina Mustermann-Beispiel" << "Katharina Mustermann";
-    QTest::newRow("an umlaut counts two bytes") << "Jürgen Größe-Müllers" << "Jürgen Größe-Mül";
-    QTest::newRow("an umlaut that would pass 20 bytes") << "Maximilian Musterma\u00e4x" << "Maximilian Mustermax";
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("ASCII stops at 20 characters") << "Katharina Mustermann-Beispiel" << "Katharina Mustermann"
+                                                  << "Katharina Mustermann";
+    QTest::newRow("an umlaut counts two bytes") << "Jürgen Größe-Müllers" << "Jürgen Größe-Mül" << "Jürgen Größe-Mül";
+    QTest::newRow("an umlaut that would pass 20 bytes") << "Maximilian Musterma\u00e4x" << "Maximilian Mustermax"
+                                                        << "Maximilian Mustermax";
+    // 21 bytes typed, 20 of them saved.
+    QTest::newRow("a leading blank is not saved, so not counted") << " Müller Schmidt Hän" << " Müller Schmidt Hän"
+                                                                  << "Müller Schmidt Hän";
 }
 
 void TestStatistDialogs::nameBoxTakesWhatTheRecordHolds()
 {
     QFETCH(QString, typed);
     QFETCH(QString, taken);
+    QFETCH(QString, saved);
     TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
     auto *edit = Child<QLineEdit>(&dlg, "Edit_Name");
     TypeText(edit, typed);
     QCOMPARE(edit->text(), taken);
-    QVERIFY(edit->text().toUtf8().size() <= 20);
 
-    // What the player sees is what is saved, and what the next game offers.
+    // What the player sees is what is saved, blanks around it aside, and what the next game offers.
     QTest::mouseClick(Child<QPushButton>(&dlg, "Button_Save"), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(StatistText(dlg.Record(), Field::Name), taken);
-    QCOMPARE(dlg.LastPlayerName(), taken);
+    QCOMPARE(StatistText(dlg.Record(), Field::Name), saved);
+    QCOMPARE(dlg.LastPlayerName(), saved);
     QCOMPARE(ReadAll(StatistFile), Bytes(dlg.Record()));
 }
 

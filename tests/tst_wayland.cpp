@@ -77,6 +77,7 @@ int main(int argc, char **argv)
         TestWayland test;
         result = QTest::qExec(&test, argc, argv);
     }
+    AwaitEndingThreads();
     if (weston.state() != QProcess::NotRunning) {
         weston.terminate();
         weston.waitForFinished(5000);

@@ -32,7 +32,8 @@ bool XdoTool(const QStringList &args)
 {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), args);
-    return tool.waitForFinished(5000) && tool.exitCode() == 0;
+    // A bound that only a hung tool reaches.
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
 }
 } // namespace
 
@@ -62,6 +63,9 @@ void TestXRepeat::heldKeyKeepsBothCardsOpen()
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
+    // The X server's own input focus on the window before the first key: Qt may count the window
+    // active before the server has moved its focus, and a busy machine widens that gap.
+    QVERIFY(XdoTool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(w->winId())}));
     const int first = 1;
     const int second = f.StrangerOf(first);
     w->MemImageAt(first)->setFocus();
@@ -119,6 +123,7 @@ int main(int argc, char **argv)
         TestXRepeat test;
         result = QTest::qExec(&test, argc, argv);
     }
+    AwaitEndingThreads();
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
         xvfb.waitForFinished(5000);

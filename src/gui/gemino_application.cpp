@@ -99,9 +99,7 @@ QString TApplication::ErrorBoxText(const QString &message)
 
 void TApplication::ShowException(const QString &message)
 {
-    if (ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, QApplication::applicationName(),
-                       ErrorBoxText(message), QMessageBox::Ok | QMessageBox::Abort, QMessageBox::Ok,
-                       QStringLiteral("ErrorBox"))
+    if (ShowErrorBox(QApplication::activeWindow(), QApplication::applicationName(), ErrorBoxText(message))
         == QMessageBox::Abort)
         std::_Exit(1); // at once: nothing more of the program runs
 }

@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSpacerItem>
@@ -75,6 +76,18 @@ void DrawIconSharp(QMessageBox &box, QMessageBox::Icon icon)
     label->setPixmap(pixmap);
 }
 
+// Shows a box made up by its caller, in the game's colours and wide enough for its title.
+int RunBox(QMessageBox &box, const QString &objectName)
+{
+    UseGamePalette(&box);
+    box.setObjectName(objectName);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    DrawIconSharp(box, box.icon());
+    return box.exec();
+}
+
 } // namespace
 
 int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
@@ -82,13 +95,20 @@ int ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title
                    const QString &objectName)
 {
     QMessageBox box(icon, title, text, buttons, parent);
-    UseGamePalette(&box);
-    box.setObjectName(objectName);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addItem(new QSpacerItem(TitleRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    DrawIconSharp(box, icon);
-    return box.exec();
+    return RunBox(box, objectName);
+}
+
+int ShowErrorBox(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok | QMessageBox::Abort, parent);
+    // The text tells the player to press "OK" or "Abort": the buttons read so. Qt's German for
+    // Abort is "Abbrechen", every other dialog's Cancel, which a player presses to go on; and
+    // Escape, which Qt gives to Abort, takes OK.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.button(QMessageBox::Abort)->setText(QStringLiteral("Abort"));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    return RunBox(box, QStringLiteral("ErrorBox"));
 }

@@ -1,107 +1,14 @@
 #include "playsound.h"
 
-#include "gemino_log.h"
 #include "sound_backend.h"
 #include "sound_thread.h"
 
 #include <QEvent>
-#include <QFile>
-#include <QSet>
 #include <QTimer>
-#include <QtEndian>
 
-#include <cstring>
 #include <utility>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// The sound server keeps a cue whole as a sample; the game's longest is under 200 KB.
-constexpr qint64 MaxCueSize = 16 * 1024 * 1024;
-// Chunks looked at before the "data" chunk must have turned up.
-constexpr int MaxChunks = 64;
-// Sample rates that every sound server plays; outside them a cue is refused (a rate of 1 Hz
-// once brought the game down).
-constexpr quint32 MinRate = 8000;
-constexpr quint32 MaxRate = 192000;
-
-bool ReadAt(int fd, char *buffer, qint64 count, qint64 pos)
-{
-    return pread(fd, buffer, size_t(count), off_t(pos)) == count;
-}
-
-// A "fmt " chunk of the sample format that libcanberra reads: integer PCM of 8 or 16 bits, one or
-// two channels, a common sample rate, and a frame size that fits them.
-bool IsPlayableFormat(const char *fmt)
-{
-    const quint16 tag = qFromLittleEndian<quint16>(fmt);
-    const quint16 channels = qFromLittleEndian<quint16>(fmt + 2);
-    const quint32 rate = qFromLittleEndian<quint32>(fmt + 4);
-    const quint16 blockAlign = qFromLittleEndian<quint16>(fmt + 12);
-    const quint16 bits = qFromLittleEndian<quint16>(fmt + 14);
-    return tag == 1 && (bits == 8 || bits == 16) && (channels == 1 || channels == 2)
-        && rate >= MinRate && rate <= MaxRate && blockAlign == channels * bits / 8;
-}
-
-// Walks the RIFF chunks of an open regular file of the given size as libcanberra's reader does:
-// a playable "fmt " chunk of 16 bytes, then a "data" chunk of whole frames, at least one, that
-// lies wholly inside the file; the chunks between are not empty and of even length.
-bool HasPlayableWaveChunks(int fd, qint64 size)
-{
-    char header[12];
-    if (!ReadAt(fd, header, 12, 0) || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0
-        || qFromLittleEndian<quint32>(header + 4) == 0)
-        return false;
-    quint16 frameSize = 0; // 0 until a playable "fmt " chunk was seen
-    qint64 pos = 12;
-    for (int n = 0; n < MaxChunks && pos + 8 <= size; ++n) {
-        char chunk[8];
-        if (!ReadAt(fd, chunk, 8, pos))
-            return false;
-        const qint64 length = qFromLittleEndian<quint32>(chunk + 4);
-        if (length == 0 || pos + 8 + length > size)
-            return false;
-        if (std::memcmp(chunk, "data", 4) == 0)
-            return frameSize > 0 && length >= frameSize && length % frameSize == 0;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            char fmt[16];
-            if (length != 16 || !ReadAt(fd, fmt, 16, pos + 8) || !IsPlayableFormat(fmt))
-                return false;
-            frameSize = qFromLittleEndian<quint16>(fmt + 12);
-        } else if (length & 1) {
-            return false;
-        }
-        pos += 8 + length;
-    }
-    return false;
-}
-
-// Whether the file is a WAV file that the sound server plays. Anything else stays away from it.
-// Opened without blocking, so a FIFO or device named like a cue is refused at once.
-bool IsPlayableWave(const QString &file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const bool playable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxCueSize
-        && HasPlayableWaveChunks(fd, st.st_size);
-    ::close(fd);
-    return playable;
-}
-
-// Tells once per run and file that a cue is silent because its file cannot be played.
-void ReportUnplayable(const QString &file)
-{
-    static QSet<QString> reported;
-    if (!reported.contains(file)) {
-        reported.insert(file);
-        qCWarning(lcGemino, "Sound cue \"%s\" is not a WAV file that can be played; it stays silent.",
-                  qPrintable(file));
-    }
-}
 
 // Lets the first frame reach the screen and the start-up settle before the connection.
 constexpr int PrepareDelayMs = 250;
@@ -145,11 +52,7 @@ TSoundBackEnd &Tplaysound::BackEnd()
 
 void Tplaysound::Execute()
 {
-    if (!QFile::exists(SoundFile))
-        return;
-    if (!IsPlayableWave(SoundFile)) {
-        ReportUnplayable(SoundFile);
-        return;
-    }
+    // The file is the back-end's to look at, on its own thread: reading it here would hold up the
+    // window whenever the storage under it stalls.
     BackEnd().Play(SoundFile);
 }

@@ -1,8 +1,8 @@
 // The sound component: plays a WAV cue in the background through the desktop's sound server.
-// Execute returns at once; a missing file, or no sound server, is silence; a file that is not a
-// plain PCM WAV file the server can play is silence too, and is noted once on the standard error
-// output; a new cue stops one that is still playing. Only files checked to be playable reach the
-// back-end, which plays them on a thread of its own (sound_thread.h). A moment after the owner
+// Execute returns at once without touching the file; a missing file, or no sound server, is
+// silence; a file that is not a plain PCM WAV file the server can play is silence too, and is
+// noted once on the standard error output; a new cue stops one that is still playing. The
+// back-end looks at the file and plays it on a thread of its own (sound_thread.h). A moment after the owner
 // window's first frame (while the cues are on) it connects to the sound server, so that the
 // first cue does not wait for that.
 #pragma once

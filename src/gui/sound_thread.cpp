@@ -1,24 +1,27 @@
 #include "sound_thread.h"
 
+#include "cue_file.h"
 #include "gemino_log.h"
 #include "gemino_product.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
+#include <QSet>
 
 #include <canberra.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <pthread.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -26,11 +29,14 @@ using Clock = std::chrono::steady_clock;
 
 // Every cue plays under this one id: a new cue stops the one still playing.
 constexpr std::uint32_t CueId = 1;
-// A cue that waited this long for the sound thread (a server that stopped answering) is dropped:
-// a press is not to sound seconds after it was made.
+// A cue that waited this long for the sound thread (a server that stopped answering, a cue file on
+// storage that did) is dropped: a press is not to sound seconds after it was made.
 constexpr auto StaleAfter = std::chrono::seconds(1);
 // After a failed connection the next cue tries again only this much later.
 constexpr auto RetryOpenAfter = std::chrono::seconds(5);
+// At quit the sound thread has this long to close its connection. One stuck in a server that
+// stopped answering, or in a read from storage that did, is left behind: the exit goes on.
+constexpr auto StopWait = std::chrono::milliseconds(300);
 
 struct TCueRequest
 {
@@ -38,152 +44,289 @@ struct TCueRequest
     Clock::time_point Asked;
 };
 
-// The name of the file's sample in the sound server's cache: the same file (path, size, time
-// of change) keeps its name from run to run, a changed file gets a new one.
-std::string SampleName(const QByteArray &file)
+// What the window's thread and the sound thread share; held by both, so that a thread left behind
+// at quit still finds it when it wakes.
+struct TMailbox
 {
-    struct stat st {};
-    if (stat(file.constData(), &st) != 0)
-        return {};
-    const QByteArray identity = file + '\0' + QByteArray::number(qint64(st.st_size)) + '\0'
-        + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
-    return "gemino-game-" + QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16).toStdString();
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::optional<TCueRequest> Next;
+    bool OpenWanted = false;
+    std::atomic<bool> Stop = false;
+    bool Stopped = false;
+};
+
+// What is said once per run, whichever sound thread finds it.
+struct TReported
+{
+    std::mutex Lock;
+    bool NoSound = false;
+    bool CueError = false;
+    QSet<QByteArray> Unplayable;
+};
+
+TReported &Reported()
+{
+    // Never destroyed: a sound thread left behind at quit may still look here.
+    static TReported *const reported = new TReported;
+    return *reported;
 }
 
-// The one sound thread of the process and the one libcanberra context, used only there.
+// Whether this is the first time the run has this to say.
+bool FirstTime(bool TReported::*flag)
+{
+    TReported &r = Reported();
+    const std::lock_guard<std::mutex> lock(r.Lock);
+    return !std::exchange(r.*flag, true);
+}
+
+// The cues' connection to the sound server, used on the sound thread alone.
+class TSoundServer
+{
+public:
+    explicit TSoundServer(const TMailbox &mailbox)
+        : FMailbox(mailbox)
+    {
+    }
+    ~TSoundServer()
+    {
+        if (FContext)
+            ca_context_destroy(FContext);
+    }
+    TSoundServer(const TSoundServer &) = delete;
+    TSoundServer &operator=(const TSoundServer &) = delete;
+
+    bool Open();
+    void Play(const QByteArray &file, const std::string &sample);
+    void ReportUnplayable(const QByteArray &file);
+
+private:
+    void Disconnected(const char *cause);
+    // Nothing is said once the game has begun to quit.
+    bool Quiet() const { return FMailbox.Stop; }
+
+    const TMailbox &FMailbox;
+    ca_context *FContext = nullptr;
+    std::optional<Clock::time_point> FRetryAt;
+};
+
+bool TSoundServer::Open()
+{
+    if (FContext)
+        return true;
+    if (FRetryAt && Clock::now() < *FRetryAt)
+        return false;
+    ca_context *context = nullptr;
+    int error = ca_context_create(&context);
+    if (error == CA_SUCCESS)
+        error = ca_context_change_props(context, CA_PROP_APPLICATION_NAME, GEMINO_PRODUCT_NAME,
+                                        CA_PROP_APPLICATION_ID, GEMINO_DESKTOP_ID,
+                                        CA_PROP_APPLICATION_ICON_NAME, "geminogame", nullptr);
+    if (error == CA_SUCCESS)
+        error = ca_context_open(context);
+    if (error != CA_SUCCESS) {
+        if (context)
+            ca_context_destroy(context);
+        Disconnected(ca_strerror(error));
+        return false;
+    }
+    FContext = context;
+    return true;
+}
+
+void TSoundServer::Play(const QByteArray &file, const std::string &sample)
+{
+    ca_context_cancel(FContext, CueId);
+    // Cached permanently under its own name: the first play uploads the file as a sample, every
+    // later one only names it.
+    const int error = ca_context_play(FContext, CueId, CA_PROP_EVENT_ID, sample.c_str(),
+                                      CA_PROP_MEDIA_FILENAME, file.constData(),
+                                      CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
+                                      CA_PROP_MEDIA_ROLE, "event", nullptr);
+    if (error == CA_ERROR_DISCONNECTED || error == CA_ERROR_STATE || error == CA_ERROR_NODRIVER) {
+        Disconnected(ca_strerror(error));
+    } else if (error == CA_ERROR_NOTFOUND && CheckCueFile(file).State == TCueFile::TState::Playable) {
+        // The file was just found playable: what was not found is a device to play it on (no
+        // server answered, and libcanberra went on to a sound card there is none of).
+        Disconnected("no sound device");
+    } else if (error != CA_SUCCESS && !Quiet() && FirstTime(&TReported::CueError)) {
+        qCWarning(lcGemino, "Sound cue \"%s\" could not be played: %s.", ShownCuePath(file).constData(),
+                  ca_strerror(error));
+    }
+}
+
+// The server went away, or none answered: the next cue, a while later, connects again.
+void TSoundServer::Disconnected(const char *cause)
+{
+    if (FContext)
+        ca_context_destroy(FContext);
+    FContext = nullptr;
+    FRetryAt = Clock::now() + RetryOpenAfter;
+    if (!Quiet() && FirstTime(&TReported::NoSound))
+        qCWarning(lcGemino, "No sound: %s; the cues are silent until a sound server answers.", cause);
+}
+
+void TSoundServer::ReportUnplayable(const QByteArray &file)
+{
+    TReported &r = Reported();
+    {
+        const std::lock_guard<std::mutex> lock(r.Lock);
+        if (Quiet() || r.Unplayable.contains(file))
+            return;
+        r.Unplayable.insert(file);
+    }
+    qCWarning(lcGemino, "Sound cue \"%s\" is not a WAV file that can be played; it stays silent.",
+              ShownCuePath(file).constData());
+}
+
+// The sound thread: takes the latest cue, looks at its file, and plays it unless it waited too
+// long (the file's storage or the server held it up); closes the connection when told to stop.
+void RunSoundThread(const std::shared_ptr<TMailbox> &mailbox)
+{
+    pthread_setname_np(pthread_self(), "gemino-sound");
+    {
+        TSoundServer server(*mailbox);
+        for (;;) {
+            std::optional<TCueRequest> cue;
+            {
+                std::unique_lock<std::mutex> lock(mailbox->Lock);
+                mailbox->Wake.wait(lock, [&] { return mailbox->Next || mailbox->OpenWanted || mailbox->Stop; });
+                if (mailbox->Stop)
+                    break;
+                cue = std::exchange(mailbox->Next, std::nullopt);
+                mailbox->OpenWanted = false;
+            }
+            const TCueFile checked = cue ? CheckCueFile(cue->File) : TCueFile{};
+            if (checked.State == TCueFile::TState::Unplayable)
+                server.ReportUnplayable(cue->File);
+            if (!server.Open() || checked.State != TCueFile::TState::Playable)
+                continue;
+            if (Clock::now() - cue->Asked < StaleAfter && !mailbox->Stop)
+                server.Play(cue->File, checked.SampleName);
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mailbox->Lock);
+        mailbox->Stopped = true;
+    }
+    mailbox->Wake.notify_all();
+}
+
+// Blocks every signal in the calling thread for its lifetime: a thread started meanwhile, and the
+// server library's own threads it starts, take none, so the session's signals reach the window's
+// thread, which ends the game.
+class TSignalsBlocked
+{
+public:
+    TSignalsBlocked()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &FPrevious);
+    }
+    ~TSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr); }
+    TSignalsBlocked(const TSignalsBlocked &) = delete;
+    TSignalsBlocked &operator=(const TSignalsBlocked &) = delete;
+
+private:
+    sigset_t FPrevious;
+};
+
+// The sound thread of the windows that play cues: started for the first of them, stopped when
+// the last goes.
 class TSoundThread
 {
 public:
-    static TSoundThread &Instance()
+    TSoundThread()
+        : FMailbox(std::make_shared<TMailbox>())
     {
-        // Never destroyed: the thread may be stuck in the sound server's library when the process
-        // ends, and the exit is not to wait for it, nor to free what it still uses.
-        static TSoundThread *const thread = new TSoundThread;
-        return *thread;
+        const TSignalsBlocked blocked;
+        FThread = std::thread(RunSoundThread, FMailbox);
     }
+    ~TSoundThread()
+    {
+        FMailbox->Stop = true;
+        std::unique_lock<std::mutex> lock(FMailbox->Lock);
+        FMailbox->Wake.notify_all();
+        const bool stopped = FMailbox->Wake.wait_for(lock, StopWait, [this] { return FMailbox->Stopped; });
+        lock.unlock();
+        stopped ? FThread.join() : FThread.detach();
+    }
+    TSoundThread(const TSoundThread &) = delete;
+    TSoundThread &operator=(const TSoundThread &) = delete;
+
+    // The running thread, started when none runs; null when it cannot be started.
+    static std::shared_ptr<TSoundThread> Shared();
 
     // Leaves a cue for the sound thread; a cue it has not taken yet gives way to this one.
     void Post(const QString &file)
     {
         {
-            const std::lock_guard<std::mutex> lock(FLock);
-            FNext = TCueRequest{QFile::encodeName(file), Clock::now()};
+            const std::lock_guard<std::mutex> lock(FMailbox->Lock);
+            FMailbox->Next = TCueRequest{QFile::encodeName(file), Clock::now()};
         }
-        FWake.notify_one();
+        FMailbox->Wake.notify_all();
     }
 
     void Prepare()
     {
         {
-            const std::lock_guard<std::mutex> lock(FLock);
-            FOpenWanted = true;
+            const std::lock_guard<std::mutex> lock(FMailbox->Lock);
+            FMailbox->OpenWanted = true;
         }
-        FWake.notify_one();
+        FMailbox->Wake.notify_all();
     }
 
 private:
-    TSoundThread()
-    {
-        // The thread, and the server library's own threads it starts, take no signal: the session
-        // signals reach the window's thread, which ends the game.
-        sigset_t all, previous;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &previous);
-        std::thread([this] { Run(); }).detach();
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
-
-    void Run()
-    {
-        for (;;) {
-            std::optional<TCueRequest> cue;
-            {
-                std::unique_lock<std::mutex> lock(FLock);
-                FWake.wait(lock, [this] { return FNext || FOpenWanted; });
-                cue = std::exchange(FNext, std::nullopt);
-                FOpenWanted = false;
-            }
-            if (!Open())
-                continue;
-            if (cue && Clock::now() - cue->Asked < StaleAfter)
-                Play(cue->File);
-        }
-    }
-
-    bool Open()
-    {
-        if (FContext)
-            return true;
-        if (FRetryAt && Clock::now() < *FRetryAt)
-            return false;
-        ca_context *context = nullptr;
-        int error = ca_context_create(&context);
-        if (error == CA_SUCCESS)
-            error = ca_context_change_props(context, CA_PROP_APPLICATION_NAME, GEMINO_PRODUCT_NAME,
-                                            CA_PROP_APPLICATION_ID, GEMINO_DESKTOP_ID,
-                                            CA_PROP_APPLICATION_ICON_NAME, "geminogame", nullptr);
-        if (error == CA_SUCCESS)
-            error = ca_context_open(context);
-        if (error != CA_SUCCESS) {
-            if (context)
-                ca_context_destroy(context);
-            NoSound(error);
-            return false;
-        }
-        FContext = context;
-        return true;
-    }
-
-    void Play(const QByteArray &file)
-    {
-        const std::string sample = SampleName(file);
-        if (sample.empty())
-            return;
-        ca_context_cancel(FContext, CueId);
-        // Cached permanently under its own name: the first play uploads the file as a sample,
-        // every later one only names it.
-        const int error = ca_context_play(FContext, CueId, CA_PROP_EVENT_ID, sample.c_str(),
-                                          CA_PROP_MEDIA_FILENAME, file.constData(),
-                                          CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
-                                          CA_PROP_MEDIA_ROLE, "event", nullptr);
-        if (error == CA_ERROR_DISCONNECTED || error == CA_ERROR_STATE || error == CA_ERROR_NODRIVER) {
-            // The server went away: the next cue connects again.
-            ca_context_destroy(FContext);
-            FContext = nullptr;
-            NoSound(error);
-        } else if (error != CA_SUCCESS && !FCueErrorReported) {
-            FCueErrorReported = true;
-            qCWarning(lcGemino, "Sound cue \"%s\" could not be played: %s.", file.constData(), ca_strerror(error));
-        }
-    }
-
-    // Said once per run, however often the server is missing.
-    void NoSound(int error)
-    {
-        FRetryAt = Clock::now() + RetryOpenAfter;
-        if (FNoSoundReported)
-            return;
-        FNoSoundReported = true;
-        qCWarning(lcGemino, "No sound: %s; the cues stay silent.", ca_strerror(error));
-    }
-
-    std::mutex FLock;
-    std::condition_variable FWake;
-    std::optional<TCueRequest> FNext;
-    bool FOpenWanted = false;
-
-    // The sound thread's own.
-    ca_context *FContext = nullptr;
-    std::optional<Clock::time_point> FRetryAt;
-    bool FNoSoundReported = false;
-    bool FCueErrorReported = false;
+    std::shared_ptr<TMailbox> FMailbox;
+    std::thread FThread;
 };
+
+std::shared_ptr<TSoundThread> TSoundThread::Shared()
+{
+    static std::mutex lock;
+    static std::weak_ptr<TSoundThread> running;
+    const std::lock_guard<std::mutex> locked(lock);
+    std::shared_ptr<TSoundThread> thread = running.lock();
+    if (thread)
+        return thread;
+    try {
+        thread = std::make_shared<TSoundThread>();
+    } catch (const std::system_error &e) {
+        if (FirstTime(&TReported::NoSound))
+            qCWarning(lcGemino, "No sound: the sound thread could not be started (%s); the cues are silent "
+                                "until it can be.", e.what());
+        return nullptr;
+    }
+    running = thread;
+    return thread;
+}
 
 class TDesktopSoundBackEnd final : public TSoundBackEnd
 {
 public:
-    void Play(const QString &file) override { TSoundThread::Instance().Post(file); }
-    void Prepare() override { TSoundThread::Instance().Prepare(); }
+    void Play(const QString &file) override
+    {
+        if (Thread())
+            FThread->Post(file);
+    }
+    void Prepare() override
+    {
+        if (Thread())
+            FThread->Prepare();
+    }
+
+private:
+    // Started on the first cue or connection asked for; tried again at the next one when it could
+    // not be started.
+    bool Thread()
+    {
+        if (!FThread)
+            FThread = TSoundThread::Shared();
+        return FThread != nullptr;
+    }
+
+    std::shared_ptr<TSoundThread> FThread;
 };
 
 } // namespace

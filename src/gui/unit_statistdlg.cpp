@@ -19,10 +19,17 @@
 
 namespace {
 
+// The name as it is saved: without leading and trailing blanks and control characters.
+QString StripName(const QString &text)
+{
+    return StripControls(QStringView(text)).toString();
+}
+
 // Keeps a name on one line: line breaks, tabs and other control characters, typed, pasted or
 // dropped, become blanks, so a saved name can never add lines to the settings file. And keeps it
 // within what the result record holds: an edit that would take it past the record's 20 bytes of
-// UTF-8 is refused, so an umlaut counts two and the name saved is the name typed.
+// UTF-8 is refused, so an umlaut counts two and the name saved is the name typed. What counts is
+// what is saved: blanks around the name are not.
 class TNameValidator : public QValidator
 {
 public:
@@ -34,7 +41,7 @@ public:
             if (IsLineBreaking(input.at(i)))
                 input[i] = QLatin1Char(' ');
         }
-        return input.toUtf8().size() <= qsizetype(sizeof(TStatistRec::Name)) ? Acceptable : Invalid;
+        return StripName(input).toUtf8().size() <= qsizetype(sizeof(TStatistRec::Name)) ? Acceptable : Invalid;
     }
 
 private:
@@ -45,12 +52,6 @@ private:
             || category == QChar::Separator_Paragraph;
     }
 };
-
-// The name as it is saved: without leading and trailing blanks and control characters.
-QString StripName(const QString &text)
-{
-    return StripControls(QStringView(text)).toString();
-}
 
 } // namespace
 

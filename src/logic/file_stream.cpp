@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <sys/stat.h>
@@ -124,6 +125,13 @@ void RemoveStrayTemporaries(const QString &fileName)
         if (!stray.isSymLink() && own.match(stray.fileName()).hasMatch())
             QFile::remove(stray.absoluteFilePath());
     }
+}
+
+// Whether QSaveFile's temporary name (the file's name and a dot and six characters) is longer
+// than a path may be.
+bool TemporaryNameTooLong(const QString &fileName)
+{
+    return QFile::encodeName(QFileInfo(fileName).absoluteFilePath()).size() + 7 >= PATH_MAX;
 }
 
 } // namespace
@@ -287,6 +295,14 @@ void SaveWholeFile(const QString &fileName, const QByteArray &content)
         file.cancelWriting();
         throw EGeminoError(FileErrors::StreamWrite());
     }
-    if (!file.commit())
+    if (!file.commit()) {
+        // The data went to an unnamed file that is named at the commit, first with the temporary
+        // name: in a directory deep enough for that name not to fit where the file's own does,
+        // a file that is there can only be rewritten in place.
+        if (TemporaryNameTooLong(fileName) && QFileInfo(fileName).isFile()) {
+            RewriteInPlace(fileName, content);
+            return;
+        }
         throw EGeminoError(FileErrors::StreamWrite());
+    }
 }
