@@ -9,6 +9,7 @@
 #include "settings_store.h"
 #include "test_support.h"
 
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QToolButton>
 #include <QtEndian>
@@ -203,6 +204,10 @@ private:
     }
 
     std::unique_ptr<TPulseServer> FServer;
+    // Held for the whole run, so that the sound thread and its connection go on from test to test
+    // as they do under the game's one window; else each test's first cue would wait for a new
+    // connection, and a cue that follows within 100 ms would cut it off unheard.
+    std::unique_ptr<TSoundBackEnd> FSoundThreadHeld;
 };
 
 void TestSound::initTestCase()
@@ -213,8 +218,10 @@ void TestSound::initTestCase()
     FServer = std::make_unique<TPulseServer>();
     const QString failure = FServer->Start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    // The game's sound thread, made once per process, reaches this server for every test.
+    // The game's sound thread reaches this server in every test.
     qputenv("PULSE_SERVER", FServer->Address());
+    FSoundThreadHeld = NewDesktopSoundBackEnd();
+    FSoundThreadHeld->Prepare();
 }
 
 // A whole game played at a player's pace: every cue sounds, whole and in the order requested.
@@ -579,6 +586,11 @@ void TestSound::replacedCueSoundsNew()
 // process can end without a cue running into its static destruction.
 void TestSound::closingTheWindowStopsTheSoundThread()
 {
+    FSoundThreadHeld.reset();
+    const auto holdAgain = qScopeGuard([this] {
+        FSoundThreadHeld = NewDesktopSoundBackEnd();
+        FSoundThreadHeld->Prepare();
+    });
     TGameFixture f;
     CreateGame(f);
     TSinkRecorder rec;
