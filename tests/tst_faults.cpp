@@ -434,6 +434,8 @@ private slots:
     void unplayableCueIsSilentAndNeverBlocks();
     void cueOnStalledStorageHoldsUpNothing();
     void soundThreadThatCannotStartLeavesSignalsOn();
+    void cueMessagesSayWhatAndWhere_data();
+    void cueMessagesSayWhatAndWhere();
     void fileSizeLimitReportedWithoutEndingTheGame_data();
     void fileSizeLimitReportedWithoutEndingTheGame();
     void foreignLockWaitedForBriefly_data();
@@ -996,6 +998,73 @@ void TestFaults::soundThreadThatCannotStartLeavesSignalsOn()
     QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM,
              qPrintable(WIFSIGNALED(status) ? QStringLiteral("ended by signal %1").arg(WTERMSIG(status))
                                             : QStringLiteral("exit code %1").arg(WEXITSTATUS(status))));
+}
+
+void TestFaults::cueMessagesSayWhatAndWhere_data()
+{
+    QTest::addColumn<QList<QByteArray>>("env");
+    QTest::addColumn<bool>("latin1Folder");
+    QTest::addColumn<QByteArray>("said");
+    QTest::addColumn<QByteArray>("notSaid");
+    QTest::newRow("no sound server") << QList<QByteArray>() << false
+                                     << QByteArray("No sound: Not available; the cues are silent until a sound server answers.")
+                                     << QByteArray("stay silent");
+    // libcanberra on ALSA, as where no sound server runs, on a machine without a sound card.
+    QTest::newRow("no sound device")
+        << QList<QByteArray>{"CANBERRA_DRIVER=alsa", "ALSA_CONFIG_PATH=" GEMINO_SOURCE_DIR "/tests/data/alsa/no-device.conf"}
+        << false << QByteArray("No sound: no sound device; the cues are silent until a sound server answers.")
+        << QByteArray("could not be played");
+    // The program and an unplayable "down.wav" in a folder named in Latin-1, which the game reaches
+    // through /proc/self/fd.
+    QTest::newRow("a cue in a folder whose name is not UTF-8") << QList<QByteArray>() << true
+                                                               << QByteArray("/down.wav\" is not a WAV file that can be played")
+                                                               << QByteArray("/proc/self/fd");
+}
+
+// What the game says about its cues: the cause (no server, no device) with the cues' return
+// promised, and a cue file by the path the player knows.
+void TestFaults::cueMessagesSayWhatAndWhere()
+{
+    QFETCH(QList<QByteArray>, env);
+    QFETCH(bool, latin1Folder);
+    QFETCH(QByteArray, said);
+    QFETCH(QByteArray, notSaid);
+    QTemporaryDir top, home;
+    QString program = QCoreApplication::applicationFilePath();
+    if (latin1Folder) {
+        const QByteArray folder = QFile::encodeName(top.path()) + "/caf\xE9";
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        const QString here = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        for (const char *name : {"tst_faults", "down.wav", "set.wav", "final.wav"}) {
+            QFile from(here + QLatin1String(name));
+            QVERIFY(from.open(QIODevice::ReadOnly));
+            const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
+            QFile to;
+            QVERIFY(fd >= 0 && to.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            const QByteArray bytes = std::strcmp(name, "down.wav") == 0 ? Garbage(2000, 7) : from.readAll();
+            QCOMPARE(to.write(bytes), bytes.size());
+        }
+        program = top.filePath(QStringLiteral("run"));
+        QVERIFY(::symlink((folder + "/tst_faults").constData(), QFile::encodeName(program).constData()) == 0);
+        // The byte that is not UTF-8 shown as U+FFFD, as Qt's log writes it.
+        said.prepend(QFile::encodeName(top.path()) + "/caf\xEF\xBF\xBD");
+    }
+    WriteAll(home.path() + QStringLiteral("/Gemino Game/geminogame.ini"), "[SETUP]\nSoundOn=1\n");
+    TChildSetup setup;
+    setup.Env = env;
+    setup.Env << "PULSE_SERVER=unix:" + QFile::encodeName(home.filePath(QStringLiteral("no-server")));
+    TGameChild game;
+    QVERIFY2(game.Start(setup, QStringLiteral("presses"), home.path(), program), qPrintable(game.Account()));
+    QTest::qWait(500); // connected, or not, a moment after the first frame
+    for (const char *n : {"1", "2"}) {
+        game.Process.write("press\n");
+        QVERIFY2(game.WaitFor(QByteArray("pressed ") + n, 2000), qPrintable(game.Account()));
+    }
+    QTest::qWait(300);
+    game.Signal(SIGTERM);
+    QVERIFY2(game.EndedNormally(5000), qPrintable(game.Account()));
+    const QByteArray log = game.Process.readAllStandardError();
+    QVERIFY2(log.contains(said) && !log.contains(notSaid), log.constData());
 }
 
 // A file size limit (prlimit --fsize) on the game, which keeps its own signal dispositions: a

@@ -9,6 +9,7 @@
 #include "settings_store.h"
 #include "test_support.h"
 
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QToolButton>
 #include <QtEndian>
@@ -250,6 +251,10 @@ private:
     }
 
     std::unique_ptr<TPulseServer> FServer;
+    // Held for the whole run, so that the sound thread and its connection go on from test to test
+    // as they do under the game's one window; else each test's first cue would wait for a new
+    // connection, and a cue that follows within 100 ms would cut it off unheard.
+    std::unique_ptr<TSoundBackEnd> FSoundThreadHeld;
 };
 
 void TestSound::initTestCase()
@@ -260,12 +265,14 @@ void TestSound::initTestCase()
     FServer = std::make_unique<TPulseServer>();
     const QString failure = FServer->Start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    // The game's sound thread, made once per process, reaches this server for every test.
+    // The game's sound thread reaches this server in every test.
     qputenv("PULSE_SERVER", FServer->Address());
     // Its files go to the server's folder, and so do those of the games the tests start.
     const QProcessEnvironment client = FServer->ClientEnvironment();
     for (const char *name : {"PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "PULSE_COOKIE", "XDG_CACHE_HOME"})
         qputenv(name, QFile::encodeName(client.value(QLatin1String(name))));
+    FSoundThreadHeld = NewDesktopSoundBackEnd();
+    FSoundThreadHeld->Prepare();
 }
 
 // A whole game played at the pace of a player who waits for each cue: every cue sounds, whole and
@@ -635,6 +642,11 @@ void TestSound::replacedCueSoundsNew()
 // process can end without a cue running into its static destruction.
 void TestSound::closingTheWindowStopsTheSoundThread()
 {
+    FSoundThreadHeld.reset();
+    const auto holdAgain = qScopeGuard([this] {
+        FSoundThreadHeld = NewDesktopSoundBackEnd();
+        FSoundThreadHeld->Prepare();
+    });
     TGameFixture f;
     CreateGame(f);
     TSinkRecorder rec;

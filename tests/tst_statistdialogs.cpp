@@ -586,7 +586,6 @@ void TestStatistDialogs::emptyListSaysNoResultsAreSaved_data()
     QTest::addColumn<QByteArray>("file"); // null: no file at all
     QTest::newRow("no file") << QByteArray();
     QTest::newRow("empty file") << QByteArray("");
-    QTest::newRow("shorter than a record") << QByteArray(49, 'x');
 }
 
 void TestStatistDialogs::emptyListSaysNoResultsAreSaved()
@@ -594,10 +593,6 @@ void TestStatistDialogs::emptyListSaysNoResultsAreSaved()
     QFETCH(QByteArray, file);
     if (!file.isNull())
         WriteAll(StatistFile, file);
-    std::unique_ptr<TModalAnswer> readError;
-    TSeenBox seen;
-    if (!file.isEmpty())
-        readError = AnswerBox(seen, QMessageBox::Ok);
     TForm_Statist dlg(nullptr, StatistFile);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -740,6 +735,9 @@ void TestStatistDialogs::shortTailListsWholeRowsAndReportsError()
     QCOMPARE(listed.size(), rows);
     if (rows > 0)
         QCOMPARE(listed.last(), QStringLiteral("Spieler 2|01.02.2024|00:31|Fotos"));
+    // The file holds something that could not be read: the list never says that no results are saved.
+    QVERIFY(Child<QLabel>(&dlg, "Label_NoResults")->isHidden());
+    QVERIFY(Child<QAbstractItemView>(&dlg, "ListView_Statist")->accessibleDescription().isEmpty());
 }
 
 void TestStatistDialogs::readOnlyFileIsListed()

@@ -5,6 +5,7 @@
 #include "gemino_product.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
 
@@ -243,8 +244,19 @@ public:
         const TSignalsBlocked blocked;
         FThread = std::thread(RunSoundThread, FMailbox);
     }
-    ~TSoundThread()
+    ~TSoundThread() { Stop(); }
+    TSoundThread(const TSoundThread &) = delete;
+    TSoundThread &operator=(const TSoundThread &) = delete;
+
+    // The running thread, started when none runs; null when it cannot be started.
+    static std::shared_ptr<TSoundThread> Shared();
+
+    // Tells the thread to stop and waits for it a short while: joined when it stopped, else left
+    // behind. Nothing plays after it.
+    void Stop()
     {
+        if (!FThread.joinable())
+            return;
         FMailbox->Stop = true;
         std::unique_lock<std::mutex> lock(FMailbox->Lock);
         FMailbox->Wake.notify_all();
@@ -252,11 +264,6 @@ public:
         lock.unlock();
         stopped ? FThread.join() : FThread.detach();
     }
-    TSoundThread(const TSoundThread &) = delete;
-    TSoundThread &operator=(const TSoundThread &) = delete;
-
-    // The running thread, started when none runs; null when it cannot be started.
-    static std::shared_ptr<TSoundThread> Shared();
 
     // Leaves a cue for the sound thread; a cue it has not taken yet gives way to this one.
     void Post(const QString &file)
@@ -282,14 +289,29 @@ private:
     std::thread FThread;
 };
 
+std::mutex RunningLock;
+std::weak_ptr<TSoundThread> Running;
+
+// The application object's end stops the thread too, should a window that plays cues outlive it.
+void StopAtQuit()
+{
+    std::shared_ptr<TSoundThread> thread;
+    {
+        const std::lock_guard<std::mutex> locked(RunningLock);
+        thread = Running.lock();
+    }
+    if (thread)
+        thread->Stop();
+}
+
 std::shared_ptr<TSoundThread> TSoundThread::Shared()
 {
-    static std::mutex lock;
-    static std::weak_ptr<TSoundThread> running;
-    const std::lock_guard<std::mutex> locked(lock);
-    std::shared_ptr<TSoundThread> thread = running.lock();
+    const std::lock_guard<std::mutex> locked(RunningLock);
+    std::shared_ptr<TSoundThread> thread = Running.lock();
     if (thread)
         return thread;
+    static const bool stopsAtQuit = (qAddPostRoutine(StopAtQuit), true);
+    (void)stopsAtQuit;
     try {
         thread = std::make_shared<TSoundThread>();
     } catch (const std::system_error &e) {
@@ -298,7 +320,7 @@ std::shared_ptr<TSoundThread> TSoundThread::Shared()
                                 "until it can be.", e.what());
         return nullptr;
     }
-    running = thread;
+    Running = thread;
     return thread;
 }
 

@@ -297,8 +297,12 @@ TForm_Statist::TForm_Statist(QWidget *owner, const QString &statistFile)
     connect(ui->Button_OK, &QPushButton::clicked, this, Handler(this, &TForm_Statist::Button_OKClick));
 
     // A read error is reported and the list still opens, with the rows read before it.
-    TApplication::Guarded([this] { FormCreate(); });
-    ShowEmptyNote();
+    bool readWhole = false;
+    TApplication::Guarded([this, &readWhole] {
+        FormCreate();
+        readWhole = true;
+    });
+    ShowEmptyNote(readWhole);
     SetDialogFrame(this);
 }
 
@@ -343,9 +347,10 @@ void TForm_Statist::showEvent(QShowEvent *event)
         ui->ListView_Statist->scrollToBottom();
 }
 
-void TForm_Statist::ShowEmptyNote()
+void TForm_Statist::ShowEmptyNote(bool fileReadWhole)
 {
-    const bool empty = ui->ListView_Statist->model()->rowCount() == 0;
+    // After a read error the file may hold results that could not be read: no claim of none.
+    const bool empty = fileReadWhole && ui->ListView_Statist->model()->rowCount() == 0;
     FEmptyNote->setVisible(empty);
     ui->ListView_Statist->setAccessibleDescription(empty ? FEmptyNote->text() : QString());
 }
@@ -372,7 +377,7 @@ void TForm_Statist::Button_ClearClick()
         return;
     if (*deleted) {
         ui->ListView_Statist->clear();
-        ShowEmptyNote();
+        ShowEmptyNote(true);
     } else {
         ShowMessageBox(this, QMessageBox::Critical, tr("Fehler"), tr("Statistik konnte nicht gelöscht werden!"),
             QMessageBox::Ok, QMessageBox::Ok);

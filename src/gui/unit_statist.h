@@ -33,8 +33,9 @@ protected:
 
 private:
     void LoadStatistData();
-    // The note in an empty list that no results are saved yet.
-    void ShowEmptyNote();
+    // The note in an empty list that no results are saved yet: only when the whole file was read
+    // (or there is none).
+    void ShowEmptyNote(bool fileReadWhole);
 
     std::unique_ptr<Ui::TForm_Statist> ui;
     const QString FStatistFile;
