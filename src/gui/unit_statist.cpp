@@ -327,8 +327,7 @@ void TForm_Statist::LoadStatistData()
         best.Mark();
         list->addTopLevelItems(rows);
     });
-    TStatistRec row{};
-    ReadStatistFile(FStatistFile, row, [&rows, &best](const TStatistRec &rec) {
+    ReadStatistFile(FStatistFile, [&rows, &best](const TStatistRec &rec) {
         auto *row = new TStatistItem(rec, int(rows.size()));
         rows.append(row);
         best.Offer(row);
