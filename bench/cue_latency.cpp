@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < Presses; ++i) {
         const Clock::time_point start = Clock::now();
         game->MemImageMouseDown(1);
-        game->MemImageMouseUp(1);
+        game->MemImageMouseUp();
         QCoreApplication::processEvents();
         const std::optional<Clock::time_point> onset = watch.OnsetAfter(start);
         if (!onset) {

@@ -51,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static TMemFile file;
     file.Fill(data, size);
 
-    TStatistRec shared{};
+    TStatistRec last{}; // the last record read, saved again below
     size_t rows = 0;
     bool readError = false;
     try {
-        ReadStatistFile(file.Path(), shared, [&](const TStatistRec &row) {
-            FUZZ_CHECK(&row == &shared);
+        ReadStatistFile(file.Path(), [&](const TStatistRec &row) {
+            last = row;
             FUZZ_CHECK((rows + 1) * RecSize <= size);
             FUZZ_CHECK(std::memcmp(&row, data + rows * RecSize, RecSize) == 0);
             CheckFields(row);
@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The next save: whole records kept, a torn tail replaced by the new record.
     const size_t whole = size - size % RecSize;
-    AppendStatistRec(file.Path(), shared);
+    AppendStatistRec(file.Path(), last);
     const QByteArray after = file.Content();
     FUZZ_CHECK(size_t(after.size()) == whole + RecSize);
     FUZZ_CHECK(std::memcmp(after.constData(), data, whole) == 0);
-    FUZZ_CHECK(std::memcmp(after.constData() + whole, &shared, RecSize) == 0);
+    FUZZ_CHECK(std::memcmp(after.constData() + whole, &last, RecSize) == 0);
     return 0;
 }

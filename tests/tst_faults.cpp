@@ -9,7 +9,7 @@
 #include "ini_file.h"
 #include "modal_answer.h"
 #include "real_faults.h"
-#include "session_end.h"
+#include "program_start.h"
 #include "settings_store.h"
 #include "statist_file.h"
 #include "statist_list.h"

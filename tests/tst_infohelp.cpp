@@ -220,7 +220,7 @@ void TestInfoHelp::helpTextIsFixedFitsAndIsReadOnly()
         QString(),
         QStringLiteral("Tasten: Pfeile wählen ein Feld, Leertaste/Eingabe deckt es auf wie die Maustaste, "
                        "Tab wechselt zwischen Spielfeld und Knöpfen."),
-        QStringLiteral("Strg+N\u00a0Neu; Strg+,\u00a0Setup; Strg+H\u00a0Statistik; Strg+I\u00a0Info; "
+        QStringLiteral("Strg+N\u00a0Neu; Strg+Komma\u00a0Setup; Strg+H\u00a0Statistik; Strg+I\u00a0Info; "
                        "F1\u00a0Hilfe; Strg+Q\u00a0Ende."),
     };
     QCOMPARE(memo->document()->toRawText().split(QChar::ParagraphSeparator), expected);

@@ -1,6 +1,7 @@
 // The main window: its layout, start-up from the settings file, "Neu", and the settings written
 // when the window goes.
 #include "board_layout.h"
+#include "board_view.h"
 #include "game_fixture.h"
 #include "gemino_application.h"
 #include "modal_answer.h"
@@ -73,8 +74,9 @@ void TestMainWindow::cardGeometryAndTags()
     TForm_Gemino *w = f.Create();
     QCOMPARE(w->size(), QSize(1012, 860));
     TCardButton *image = w->MemImageAt(card);
-    QCOMPARE(image->parentWidget(), w);
-    QCOMPARE(image->geometry(), bounds);
+    QCOMPARE(image->parentWidget(), w->BoardView());
+    QCOMPARE(w->BoardView()->parentWidget(), w);
+    QCOMPARE(QRect(image->mapTo(w, QPoint(0, 0)), image->size()), bounds);
     QCOMPARE(image->Tag, card);
 }
 
@@ -316,19 +318,45 @@ void TestMainWindow::windowFitsItsScreenAndCanGrow()
 
 void TestMainWindow::boardScalesWithTheWindow_data()
 {
+    // Where the cards and the clock lie, worked out by hand from the start layout: the panel 50
+    // high at scale 1, cards of 200 with 2 pixels around each on the board below, the clock 60
+    // wide 10 pixels left of the board's right edge. An empty rectangle: only the rules below.
     QTest::addColumn<QSize>("client");
-    QTest::newRow("start size") << QSize(1012, 860);
-    QTest::newRow("smaller") << QSize(831, 706);
-    QTest::newRow("maximised, wide") << QSize(1920, 1170);
-    QTest::newRow("tall") << QSize(700, 1100);
-    QTest::newRow("smallest") << QSize(506, 443);
-    QTest::newRow("smallest the window takes") << QSize(300, 200);
-    QTest::newRow("odd") << QSize(1013, 861);
+    QTest::addColumn<int>("panelHeight");
+    QTest::addColumn<QRect>("card1");
+    QTest::addColumn<QRect>("card20");
+    QTest::addColumn<QRect>("time");
+    QTest::newRow("start size") << QSize(1012, 860) << 50 << QRect(2, 52, 200, 200) << QRect(810, 658, 200, 200)
+                                << QRect(942, 0, 60, 50);
+    // Scale 1.5: a panel of 75, cards of 300 three pixels apart from 75 + 3 down.
+    QTest::newRow("half as large again") << QSize(1518, 1290) << 75 << QRect(3, 78, 300, 300)
+                                         << QRect(3 + 4 * 303, 78 + 3 * 303, 300, 300) << QRect(1503 - 60, 0, 60, 75);
+    // Scale 2: a panel of 100, cards of 400 four pixels apart.
+    QTest::newRow("twice") << QSize(2024, 1720) << 100 << QRect(4, 104, 400, 400)
+                           << QRect(4 + 4 * 404, 104 + 3 * 404, 400, 400) << QRect(2004 - 60, 0, 60, 100);
+    // Wide: scale 1, the board of 1012 centred with 506 on either side.
+    QTest::newRow("wide") << QSize(2024, 860) << 50 << QRect(506 + 2, 52, 200, 200)
+                          << QRect(506 + 810, 658, 200, 200) << QRect(506 + 942, 0, 60, 50);
+    // Tall: scale 1, the board at the top with the room below it empty.
+    QTest::newRow("tall") << QSize(1012, 1720) << 50 << QRect(2, 52, 200, 200) << QRect(810, 658, 200, 200)
+                          << QRect(942, 0, 60, 50);
+    // Half: the panel would be 25 but keeps 38 for its captions; the board of 405 below it is
+    // half the start board: cards of 100 one pixel apart.
+    QTest::newRow("smallest") << QSize(506, 443) << 38 << QRect(1, 39, 100, 100)
+                              << QRect(1 + 4 * 101, 39 + 3 * 101, 100, 100) << QRect(501 - 60, 0, 60, 38);
+    QTest::newRow("smaller") << QSize(831, 706) << -1 << QRect() << QRect() << QRect();
+    QTest::newRow("maximised, wide") << QSize(1920, 1170) << -1 << QRect() << QRect() << QRect();
+    QTest::newRow("smallest the window takes") << QSize(300, 200) << -1 << QRect() << QRect() << QRect();
+    QTest::newRow("odd") << QSize(1013, 861) << -1 << QRect() << QRect() << QRect();
 }
 
 void TestMainWindow::boardScalesWithTheWindow()
 {
     QFETCH(QSize, client);
+    QFETCH(int, panelHeight);
+    QFETCH(QRect, card1);
+    QFETCH(QRect, card20);
+    QFETCH(QRect, time);
     TGameFixture f;
     TForm_Gemino *w = f.Create();
     w->show();
@@ -336,31 +364,31 @@ void TestMainWindow::boardScalesWithTheWindow()
     w->resize(client);
     client = client.expandedTo(w->minimumSize());
     QCOMPARE(w->size(), client);
-    double scale = std::min(client.width() / 1012.0, client.height() / 860.0);
-    // The panel stays high enough for the smallest icon with its caption under it.
-    const int panelFloor = 12 + 22 + 4;
-    const int panelHeight = std::max(qRound(50 * scale), panelFloor);
-    if (qRound(50 * scale) < panelFloor)
-        scale = std::min(client.width() / 1012.0, (client.height() - panelFloor) / 810.0);
-    const int side = qRound(200 * scale);
     auto *panel = w->findChild<QWidget *>("Panel_Top");
-    QCOMPARE(panel->geometry(), QRect(0, 0, client.width(), panelHeight));
+    const auto inWindow = [w](QWidget *child) { return QRect(child->mapTo(w, QPoint(0, 0)), child->size()); };
+    if (!card1.isEmpty()) {
+        QCOMPARE(panel->geometry(), QRect(0, 0, client.width(), panelHeight));
+        QCOMPARE(inWindow(w->MemImageAt(1)), card1);
+        QCOMPARE(inWindow(w->MemImageAt(20)), card20);
+        QCOMPARE(w->findChild<QLabel *>("Label_Time")->geometry(), time);
+    }
+    const int side = w->MemImageAt(1)->width();
     int boardLeft = client.width(), boardRight = 0;
     for (int I = 1; I <= MemCount; ++I) {
-        const QRect card = w->MemImageAt(I)->geometry();
+        const QRect card = inWindow(w->MemImageAt(I));
         QCOMPARE(card.size(), QSize(side, side));
         QVERIFY(w->rect().contains(card));
         QVERIFY(card.top() > panel->geometry().bottom());
         boardLeft = std::min(boardLeft, card.left());
         boardRight = std::max(boardRight, card.right());
-        if (I % 5 != 1) { // right of its neighbour in the row, with a gap between
-            const QRect left = w->MemImageAt(I - 1)->geometry();
+        if (I % 5 != 1) { // right of its neighbour in the row, with a gap of a hundredth of a card
+            const QRect left = inWindow(w->MemImageAt(I - 1));
             QCOMPARE(card.top(), left.top());
             QVERIFY(card.left() > left.right() + 1);
-            QVERIFY(card.left() <= left.right() + 1 + qCeil(2 * scale) + 1);
+            QVERIFY(card.left() <= left.right() + 2 + side / 100);
         }
         if (I > 5) // below the card above it
-            QVERIFY(card.top() > w->MemImageAt(I - 5)->geometry().bottom() + 1);
+            QVERIFY(card.top() > inWindow(w->MemImageAt(I - 5)).bottom() + 1);
     }
     // Letterboxed: the board is centred, its margins equal to a pixel.
     QVERIFY(qAbs(boardLeft - (client.width() - 1 - boardRight)) <= 2);
@@ -374,8 +402,6 @@ void TestMainWindow::boardScalesWithTheWindow()
     }
     const QRect counter = w->findChild<QLabel *>("Label_Counter")->geometry();
     QVERIFY(w->findChild<QLabel *>("Label_Time")->geometry().left() >= counter.right());
-    if (client == QSize(1012, 860)) // the start layout, exactly
-        QCOMPARE(w->MemImageAt(20)->geometry(), QRect(810, 658, 200, 200));
 }
 
 void TestMainWindow::captionsWholeAtEverySize_data()

@@ -35,8 +35,15 @@ struct TSessionProbe
         QObject::connect(&Session, &TGameSession::finished, [this](const TStatistRec &rec) { Records << rec; });
         Settings.SoundOn = soundOn;
         Settings.LastPlayerName = QStringLiteral("Jörg");
-        Session.NewGame(Settings, TGameSession::TClockStart::OnFirstPress);
+        Session.SetSettings(Settings);
+        Session.NewGame(TGameSession::TClockStart::OnFirstPress);
         Clear();
+    }
+    // "Neu" with the probe's settings as they stand.
+    void Deal()
+    {
+        Session.SetSettings(Settings);
+        Session.NewGame();
     }
     void Clear()
     {
@@ -53,7 +60,7 @@ struct TSessionProbe
             if (event.startsWith(QLatin1Char('p')))
                 Session.Press(I);
             else if (event.startsWith(QLatin1Char('r')))
-                Session.Release(I);
+                Session.Release();
             else
                 Session.Tick();
         }
@@ -227,7 +234,7 @@ void TestSession::recordCutsTheNameAndNamesTheSet()
     TSessionProbe probe;
     probe.Settings.PicSet = picSet;
     probe.Settings.LastPlayerName = player;
-    probe.Session.NewGame(probe.Settings);
+    probe.Deal();
     probe.FindAllPairs();
     probe.Play(QStringLiteral("t"));
     QCOMPARE(probe.Records.size(), 1);
@@ -243,9 +250,9 @@ void TestSession::laterRecordsKeepTheBytesBehindTheirFields()
     TSessionProbe probe;
     TStatistRec saved{};
     StoreStatistText(saved, TStatistField::Name, QStringLiteral("Maximilian"));
-    probe.Session.KeepRecord(saved);
+    probe.Session.KeepResult(QStringLiteral("Maximilian"), saved);
     probe.Settings.LastPlayerName = QStringLiteral("Max");
-    probe.Session.NewGame(probe.Settings);
+    probe.Deal();
     probe.FindAllPairs();
     probe.Play(QStringLiteral("t"));
     const TStatistRec &rec = probe.Records.first();
@@ -260,7 +267,7 @@ void TestSession::newGameMidGameDealsAnewAndRunsTheClock()
     QCOMPARE(probe.States(), QStringLiteral("ffccoc"));
     probe.Clear();
     QSignalSpy running(&probe.Session, &TGameSession::clockRunningChanged);
-    probe.Session.NewGame(probe.Settings);
+    probe.Deal();
     QCOMPARE(probe.States(), QStringLiteral("cccccc"));
     QCOMPARE(probe.Session.Board().MemRec[9].State, TMemState::Covered);
     QCOMPARE(probe.Faces.size(), MemCount);
@@ -282,12 +289,12 @@ void TestSession::missingCardBackBecomesTheFirst()
 {
     TSessionProbe probe;
     probe.Settings.DeckPage = 5;
-    probe.Session.NewGame(probe.Settings);
+    probe.Deal();
     QCOMPARE(probe.Session.Settings().DeckPage, 1);
     QVERIFY(probe.Faces.contains(QStringLiteral("20:DECK_1")));
     probe.Settings.DeckPage = 2;
     probe.Faces.clear();
-    probe.Session.NewGame(probe.Settings);
+    probe.Deal();
     probe.Play(QStringLiteral("p1 r1 p3 r3"));
     QCOMPARE(probe.Faces.mid(MemCount), (QStringList{"1:PIC_1", "3:PIC_2", "1:DECK_2", "3:DECK_2"}));
 }

@@ -5,7 +5,7 @@
 #include "gemino_application.h"
 #include "modal_answer.h"
 #include "pulse_server.h"
-#include "session_end.h"
+#include "program_start.h"
 #include "settings_store.h"
 #include "test_support.h"
 
@@ -198,7 +198,7 @@ int RunGameChild(int &argc, char **argv)
                 return;
             ++card;
             window->MemImageMouseDown(card);
-            window->MemImageMouseUp(card);
+            window->MemImageMouseUp();
             std::fputs("pressed\n", stdout);
             std::fflush(stdout);
         });

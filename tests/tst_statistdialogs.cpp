@@ -496,8 +496,15 @@ void TestStatistDialogs::listLayout()
     const int widths[] = {150, 90, 60, 100};
     for (int c = 0; c < 4; ++c) {
         QCOMPARE(list->headerItem()->text(c), titles[c]);
-        QCOMPARE(list->columnWidth(c), widths[c]);
+        // "Motive" at least as wide, and to the list's right edge: the header spans the table.
+        if (c < 3)
+            QCOMPARE(list->columnWidth(c), widths[c]);
+        else
+            QVERIFY(list->columnWidth(c) >= widths[c]);
     }
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(list->header()->sectionViewportPosition(3) + list->columnWidth(3), list->viewport()->width());
     QVERIFY(list->header()->sectionsClickable());
     QCOMPARE(list->header()->sortIndicatorSection(), -1);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);

@@ -42,15 +42,16 @@ struct TListing
 {
     QStringList Names;
     QString Error;
+    QList<TStatistRec> Rows;
 };
 
-// `target` is the record every row is read into.
-TListing List(const QString &fileName, TStatistRec &target)
+TListing List(const QString &fileName)
 {
     TListing out;
     try {
-        ReadStatistFile(fileName, target, [&](const TStatistRec &row) {
+        ReadStatistFile(fileName, [&](const TStatistRec &row) {
             out.Names << StatistText(row, Field::Name);
+            out.Rows << row;
         });
     } catch (const EGeminoError &e) {
         out.Error = e.Message();
@@ -179,25 +180,20 @@ private slots:
         QCOMPARE(second.left(21), QByteArray("\x03" "Evaimilian Meier\0\0\0\0", 21));
         QCOMPARE(quint8(second[39]), quint8(0));
         QCOMPARE(second.mid(40, 8), QByteArray("Cartoons"));
-        QCOMPARE(List(FFile, StatistData).Names, QStringList({QStringLiteral("Maximilian Meier"), QStringLiteral("Eva")}));
+        QCOMPARE(List(FFile).Names, QStringList({QStringLiteral("Maximilian Meier"), QStringLiteral("Eva")}));
         QCOMPARE(StatistText(FromBytes(second), Field::Motive), QString());
     }
 
-    void readingLandsEveryRecordInTheSharedRecord()
+    void readingHandsOverEveryRecordWhole()
     {
         TStatistRec rec{};
         Fill(rec, QStringLiteral("Bernadette Lang"), QStringLiteral("03.03.2024"), QStringLiteral("00:59"),
              QStringLiteral("Formen"));
         WriteAll(FFile, Bytes(rec));
 
-        int rows = 0;
-        const TStatistRec *seen = nullptr;
-        ReadStatistFile(FFile, StatistData, [&](const TStatistRec &row) {
-            ++rows;
-            seen = &row;
-        });
-        QCOMPARE(rows, 1);
-        QCOMPARE(seen, &StatistData);
+        const TListing listing = List(FFile);
+        QCOMPARE(listing.Rows.size(), 1);
+        StatistData = listing.Rows.first();
         QCOMPARE(Bytes(StatistData), Bytes(rec));
 
         // A later save carries the read record's tail behind the new, shorter name.
@@ -216,7 +212,7 @@ private slots:
             expected += Bytes(StatistData);
         }
         QCOMPARE(ReadAll(FFile), expected);
-        const TListing listing = List(FFile, StatistData);
+        const TListing listing = List(FFile);
         QCOMPARE(listing.Names, QStringList({QStringLiteral("Erste"), QStringLiteral("Zweite"),
                                              QStringLiteral("Dritte")}));
         QCOMPARE(listing.Error, QString());
@@ -225,7 +221,7 @@ private slots:
     void appendCreatesMissingDirectories()
     {
         const QString fileName = FDir.filePath(QStringLiteral("config/Gemino Game/statistic.dat"));
-        QCOMPARE(List(fileName, StatistData).Names, QStringList());
+        QCOMPARE(List(fileName).Names, QStringList());
         Fill(StatistData, QStringLiteral("Neu"), QStringLiteral("06.06.2024"), QStringLiteral("03:30"),
              QStringLiteral("Formen"));
         AppendStatistRec(fileName, StatistData);
@@ -255,14 +251,14 @@ private slots:
         const QByteArray whole = NumberedRecords(records);
         WriteAll(FFile, whole + QByteArray(tail, 'x'));
 
-        const TListing listing = List(FFile, StatistData);
+        const TListing listing = List(FFile);
         QStringList expected;
         for (int i = 1; i <= records; ++i)
             expected << QString::number(i);
         QCOMPARE(listing.Names, expected);
         QCOMPARE(listing.Error, fails ? FileErrors::StreamRead() : QString());
         if (records > 0)
-            QCOMPARE(Bytes(StatistData), whole.right(50));
+            QCOMPARE(Bytes(listing.Rows.last()), whole.right(50));
     }
 
     void appendRepairsTornTail()
@@ -274,7 +270,7 @@ private slots:
         AppendStatistRec(FFile, StatistData);
 
         QCOMPARE(ReadAll(FFile), two + Bytes(StatistData));
-        const TListing listing = List(FFile, StatistData);
+        const TListing listing = List(FFile);
         QCOMPARE(listing.Names, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Dritter")}));
         QCOMPARE(listing.Error, QString());
     }
@@ -286,7 +282,7 @@ private slots:
         TUnprivileged unprivileged;
         if (!unprivileged.Active())
             QSKIP("cannot leave root here, so file permissions cannot be tested");
-        const TListing listing = List(FFile, StatistData);
+        const TListing listing = List(FFile);
         QCOMPARE(listing.Names, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
         QCOMPARE(listing.Error, QString());
     }
@@ -334,9 +330,9 @@ private slots:
         // Unclamped, a value would run into the next field's length byte (0 here).
         WriteAll(FFile, raw);
 
-        const TListing listing = List(FFile, StatistData);
+        const TListing listing = List(FFile);
         QCOMPARE(listing.Error, QString());
-        QCOMPARE(StatistText(StatistData, field), text);
+        QCOMPARE(StatistText(listing.Rows.value(0), field), text);
     }
 
     void deleteReportsOutcome()
@@ -475,7 +471,7 @@ private slots:
             QVERIFY(QFile::link(node, FFile));
         const mode_t type = NodeType(node);
 
-        const TListing listing = List(FFile, StatistData);
+        const TListing listing = List(FFile);
         QCOMPARE(listing.Names, QStringList());
         QCOMPARE(listing.Error, FileErrors::UnableToOpen(FFile));
         Fill(StatistData, QStringLiteral("Anna"), QStringLiteral("08.08.2024"), QStringLiteral("04:04"),
@@ -523,7 +519,7 @@ private slots:
         QCOMPARE(plain, expected);
 
         QList<QStringList> listed;
-        ReadStatistFile(FFile, StatistData, [&](const TStatistRec &row) {
+        ReadStatistFile(FFile, [&](const TStatistRec &row) {
             listed << QStringList{StatistText(row, Field::Name), StatistText(row, Field::Date),
                                   StatistText(row, Field::Time), StatistText(row, Field::Motive)};
         });

@@ -2,7 +2,7 @@
 // creates the main window and runs the event loop until the window is closed or the session ends.
 #include "gemino_application.h"
 #include "gemino_product.h"
-#include "session_end.h"
+#include "program_start.h"
 
 #include <cstdio>
 #include <cstring>

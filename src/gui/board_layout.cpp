@@ -24,33 +24,42 @@ QRect ScaledBox(double scale, QPoint origin, int left, int top, int width, int h
 }
 } // namespace
 
-TBoardLayout ComputeBoardLayout(QSize client, const TCaptionRoom &captions)
+TBoardLayout ComputeBoardLayout(QSize board)
 {
     TBoardLayout layout;
-    const double width = double(client.width()) / DesignClientSize.width();
-    double scale = std::min(width, double(client.height()) / DesignClientSize.height());
-    // The panel never gets lower than its captions need (2 pixels above and below the buttons);
-    // the cards then scale into what is left below it.
-    const int panelFloor = captions.Height > 0 ? captions.Height + 4 : 0;
-    int panelHeight = Scaled(scale, 50);
-    if (panelHeight < panelFloor) {
-        panelHeight = panelFloor;
-        scale = std::min(width, double(client.height() - panelFloor) / (DesignClientSize.height() - 50));
-    }
-    scale = std::max(0.01, scale);
+    const double scale = std::max(0.01, std::min(double(board.width()) / DesignBoardSize.width(),
+                                                 double(board.height()) / DesignBoardSize.height()));
     layout.Scale = scale;
-    const int shift = panelHeight - Scaled(scale, 50); // the cards below a panel kept higher
-    const QSize board(Scaled(scale, DesignClientSize.width()), Scaled(scale, DesignClientSize.height()) + shift);
-    const QPoint origin((client.width() - board.width()) / 2, 0);
-    layout.Board = QRect(origin, board);
-    layout.Panel = QRect(0, 0, client.width(), panelHeight);
+    const QSize scaled(Scaled(scale, DesignBoardSize.width()), Scaled(scale, DesignBoardSize.height()));
+    layout.Board = QRect(QPoint((board.width() - scaled.width()) / 2, 0), scaled);
     // Every card gets the same rounded size, so all stay square; their corners follow the scale.
     const int side = Scaled(scale, 200);
     for (int I = 1; I <= 20; ++I) {
         const int row = (I - 1) / 5, column = (I - 1) % 5;
-        layout.Card[I] = QRect(origin.x() + Scaled(scale, 2 + column * 202), shift + Scaled(scale, 52 + row * 202),
+        layout.Card[I] = QRect(layout.Board.x() + Scaled(scale, 2 + column * 202), Scaled(scale, 2 + row * 202),
                                side, side);
     }
+    return layout;
+}
+
+TPanelLayout ComputePanelLayout(QSize client, const TCaptionRoom &captions)
+{
+    TPanelLayout layout;
+    const double width = double(client.width()) / DesignClientSize.width();
+    double scale = std::min(width, double(client.height()) / DesignClientSize.height());
+    // The panel never gets lower than its captions need (2 pixels above and below the buttons);
+    // the board then has what is left below it.
+    const int panelFloor = captions.Height > 0 ? captions.Height + 4 : 0;
+    int panelHeight = Scaled(scale, DesignPanelHeight);
+    if (panelHeight < panelFloor) {
+        panelHeight = panelFloor;
+        scale = std::min(width, double(client.height() - panelFloor) / DesignBoardSize.height());
+    }
+    scale = std::max(0.01, scale);
+    layout.Scale = scale;
+    layout.Panel = QRect(0, 0, client.width(), panelHeight);
+    // The panel's content lies over the board, which is centred across the window.
+    const int left = (client.width() - Scaled(scale, DesignClientSize.width())) / 2;
     // The tool bar keeps its caption sizes: buttons never narrower than at start, nor narrower or
     // lower than their captions need; a wider one moves the ones after it.
     int right = 1;
@@ -66,14 +75,12 @@ TBoardLayout ComputeBoardLayout(QSize client, const TCaptionRoom &captions)
         right = box.right() + 1;
         layout.ToolButton[i] = box;
     }
-    layout.ToolBar = QRect(origin.x(), 0, layout.ToolButton[5].right() + 1 + Scaled(scale, 11),
-                           layout.Panel.height());
+    layout.ToolBar = QRect(left, 0, layout.ToolButton[5].right() + 1 + Scaled(scale, 11), panelHeight);
     layout.IconSize = Scaled(scale, 24);
     // The labels keep their size, 60 wide, and their margins to the board's right edge scale.
-    const int height = layout.Panel.height();
-    const int timeLeft = origin.x() + Scaled(scale, 1002) - 60;
-    layout.Label_Time = QRect(timeLeft, 0, 60, height);
-    layout.Label_Counter = QRect(timeLeft - Scaled(scale, 10) - 60, 0, 60, height);
+    const int timeLeft = left + Scaled(scale, 1002) - 60;
+    layout.Label_Time = QRect(timeLeft, 0, 60, panelHeight);
+    layout.Label_Counter = QRect(timeLeft - Scaled(scale, 10) - 60, 0, 60, panelHeight);
     return layout;
 }
 

@@ -8,13 +8,13 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QWidget>
 
-TBoardView::TBoardView(const TGameSession &session, QWidget *window)
-    : QObject(window), FSession(session)
+TBoardView::TBoardView(const TGameSession &session, QWidget *parent)
+    : QWidget(parent), FSession(session)
 {
+    setObjectName(QStringLiteral("BoardView"));
     for (int I = 1; I <= MemCount; ++I) {
-        auto *card = new TCardButton(window);
+        auto *card = new TCardButton(this);
         FCards[I] = card;
         card->Tag = I;
         card->setFocusPolicy(Qt::ClickFocus);
@@ -36,8 +36,15 @@ TBoardView::~TBoardView()
     }
 }
 
-void TBoardView::Arrange(const TBoardLayout &layout)
+QSize TBoardView::sizeHint() const
 {
+    return DesignBoardSize;
+}
+
+void TBoardView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const TBoardLayout layout = ComputeBoardLayout(size());
     for (int I = 1; I <= MemCount; ++I)
         FCards[I]->setGeometry(layout.Card[I]);
 }

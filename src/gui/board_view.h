@@ -1,37 +1,32 @@
-// The board on the screen: the twenty card buttons, where they lie for a window size, the arrow
-// keys that move over them, and what a screen reader says for each. Built from the session's
-// signals and numbers alone: a card shows the picture the session names, and its spoken name
-// follows the card's state.
+// The board on the screen: a widget with the twenty card buttons as its children, placed in its
+// own resizeEvent for whatever size the window's layout gives it, the arrow keys that move over
+// them, and what a screen reader says for each. Built from the session's signals and numbers
+// alone: a card shows the picture the session names, and its spoken name follows the card's state.
 #pragma once
 
 #include "card_board.h"
 
 #include <QAccessible>
-#include <QObject>
+#include <QWidget>
 #include <array>
 #include <functional>
 
 class QAccessibleEvent;
-class QWidget;
 class TCardButton;
 class TGameSession;
-struct TBoardLayout;
 
-class TBoardView : public QObject
+class TBoardView : public QWidget
 {
     Q_OBJECT
 public:
     using TCards = std::array<TCardButton *, MemCount + 1>;
 
-    // Creates the cards on `window` (their parent) and follows the session from now on.
-    TBoardView(const TGameSession &session, QWidget *window);
+    // Creates the cards and follows the session from now on.
+    explicit TBoardView(const TGameSession &session, QWidget *parent = nullptr);
     ~TBoardView() override;
 
     TCardButton *MemImageAt(int I) const { return FCards[I]; }
-    const TCards &MemImages() const { return FCards; }
-
-    // Places the cards where the layout has them.
-    void Arrange(const TBoardLayout &layout);
+    QSize sizeHint() const override;
     // Moves the focus from card I by the given columns and rows; at an edge it stays. The board
     // is one stop of the Tab chain: the card that has or last had the focus.
     void MoveFocus(int I, int columns, int rows);
@@ -42,6 +37,10 @@ public:
 
     // Where a card's name change goes instead of the screen reader's bridge.
     void SetAnnouncer(std::function<void(QAccessibleEvent *)> announce);
+
+protected:
+    // Places the cards for the board's new size.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void ShowFace(int I, const QString &res);

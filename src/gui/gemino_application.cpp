@@ -97,9 +97,26 @@ QString TApplication::ErrorBoxText(const QString &message)
     return text + QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
 }
 
+QWidget *TApplication::ErrorBoxOwner()
+{
+    // The dialog in front, else the active window, else the main window (the first window of
+    // the game that has no owner): the box opens over the game even when no window of it has
+    // the focus, as at start or under a compositor that gave the focus elsewhere.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isWindow() && !window->parentWidget() && window->windowType() == Qt::Window)
+            return window;
+    }
+    return nullptr;
+}
+
 void TApplication::ShowException(const QString &message)
 {
-    if (ShowErrorBox(QApplication::activeWindow(), QApplication::applicationName(), ErrorBoxText(message))
+    if (ShowErrorBox(ErrorBoxOwner(), QApplication::applicationName(), ErrorBoxText(message))
         == QMessageBox::Abort)
         std::_Exit(1); // at once: nothing more of the program runs
 }

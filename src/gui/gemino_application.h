@@ -24,6 +24,9 @@ public:
     // Runs a step of a handler; an error it raises goes to the error box, as at the event loop.
     static void Guarded(const std::function<void()> &step);
 
+    // The window the error box belongs to, so that it opens over the game.
+    static QWidget *ErrorBoxOwner();
+
     // The error box's full text for a message.
     static QString ErrorBoxText(const QString &message);
 };

@@ -14,12 +14,11 @@
 #include "unit_setup.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
+#include "window_layout.h"
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QResizeEvent>
 #include <QScreen>
-#include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -31,11 +30,25 @@ TForm_Gemino::TForm_Gemino(const TAppPaths &paths, std::unique_ptr<TRandomGenera
       FPaths(paths),
       FSession(new TGameSession(std::move(random), this)),
       Timer1(new QTimer(this)),
-      playsound1(new Tplaysound(this))
+      playsound1(new Tplaysound(this)),
+      FBoardView(nullptr)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
-    CreateActions();
+    // Ctrl+N, Ctrl+Q and F1 as in every desktop program; Ctrl+, opens the settings as in GNOME's
+    // programs; Ctrl+H shows the scores as KDE's games do; Ctrl+I the info.
+    Action_TB_New = CreateAction(ui->TB_New, QStringLiteral("toolbar_0"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                                 QKeySequence::New, &TForm_Gemino::TB_NewClick);
+    Action_TB_Setup = CreateAction(ui->TB_Setup, QStringLiteral("toolbar_1"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                                   QKeySequence::Preferences, &TForm_Gemino::TB_SetupClick);
+    Action_ToolButton6 = CreateAction(ui->ToolButton6, QStringLiteral("toolbar_2"), QKeySequence(Qt::CTRL | Qt::Key_H),
+                                      QKeySequence::UnknownKey, &TForm_Gemino::ToolButton6Click);
+    Action_TB_Info = CreateAction(ui->TB_Info, QStringLiteral("toolbar_3"), QKeySequence(Qt::CTRL | Qt::Key_I),
+                                  QKeySequence::UnknownKey, &TForm_Gemino::TB_InfoClick);
+    Action_TB_Help = CreateAction(ui->TB_Help, QStringLiteral("toolbar_4"), QKeySequence(Qt::Key_F1),
+                                  QKeySequence::HelpContents, &TForm_Gemino::TB_HelpClick);
+    Action_TB_Close = CreateAction(ui->TB_Close, QStringLiteral("toolbar_5"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                   QKeySequence::Quit, &TForm_Gemino::TB_CloseClick);
     Timer1->setInterval(1000);
 
     connect(Timer1, &QTimer::timeout, this, Handler(this, &TForm_Gemino::Timer1Timer));
@@ -44,12 +57,6 @@ TForm_Gemino::TForm_Gemino(const TAppPaths &paths, std::unique_ptr<TRandomGenera
     connect(FSession, &TGameSession::timeChanged, this, &TForm_Gemino::ShowClock);
     connect(FSession, &TGameSession::cueWanted, this, &TForm_Gemino::PlayCue);
     connect(FSession, &TGameSession::finished, this, &TForm_Gemino::ShowStatistDlg);
-    connect(FActions[0], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_NewClick));
-    connect(FActions[1], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_SetupClick));
-    connect(FActions[2], &QAction::triggered, this, Handler(this, &TForm_Gemino::ToolButton6Click));
-    connect(FActions[3], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_InfoClick));
-    connect(FActions[4], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_HelpClick));
-    connect(FActions[5], &QAction::triggered, this, Handler(this, &TForm_Gemino::TB_CloseClick));
 
     // An error in the creation handler ends it at the failing step; the window is shown anyway.
     TApplication::Guarded([this] { FormCreate(); });
@@ -66,15 +73,16 @@ void TForm_Gemino::FormCreate()
     resize(DesignClientSize);
     if (const QScreen *display = screen())
         setMinimumSize(MinimumClientSize(StartClientSize(display->availableGeometry(), QMargins())));
+    TSettings settings;
     try {
-        ReadIniFile();
+        settings = ReadIniFile();
     } catch (...) {
         // Whatever stops the settings being read (out of memory too) is reported; the game
         // starts with the defaults.
-        FSettings = TSettings{};
         TApplication::HandleException(std::current_exception());
     }
-    playsound1->Preload = FSettings.SoundOn;
+    FSession->SetSettings(settings);
+    playsound1->Preload = settings.SoundOn;
     CreateMemImages();
     Timer1->stop();
 }
@@ -85,50 +93,37 @@ void TForm_Gemino::FormDestroy()
     SaveIniFile();
 }
 
-void TForm_Gemino::ReadIniFile()
+TSettings TForm_Gemino::ReadIniFile()
 {
-    FSettings = LoadSettingsFile(FPaths.IniFileName);
+    return LoadSettingsFile(FPaths.IniFileName);
 }
 
 void TForm_Gemino::SaveIniFile()
 {
-    SaveSettingsFile(FPaths.IniFileName, FSettings);
+    SaveSettingsFile(FPaths.IniFileName, FSession->Settings());
 }
 
-void TForm_Gemino::CreateActions()
+QAction *TForm_Gemino::CreateAction(QToolButton *button, const QString &icon, QKeySequence key,
+                                    QKeySequence::StandardKey desktopKey, void (TForm_Gemino::*handler)())
 {
-    // Ctrl+N, Ctrl+Q and F1 as in every desktop program; Ctrl+, opens the settings as in GNOME's
-    // programs; Ctrl+H shows the scores as KDE's games do; Ctrl+I the info.
-    const std::array<std::pair<QKeySequence::StandardKey, QKeySequence>, 6> keys{{
-        {QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {QKeySequence::Preferences, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
-        {QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_H)},
-        {QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_I)},
-        {QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)},
-        {QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-    }};
-    const std::array<QToolButton *, 6> buttons = ToolButtons();
-    for (int i = 0; i < 6; ++i) {
-        QToolButton *button = buttons[i];
-        auto *action = new QAction(button->text(), this);
-        action->setObjectName(QStringLiteral("Action_") + button->objectName());
-        // QIcon does not look for the double-size file beside a resource by itself.
-        QIcon icon(QStringLiteral(":/gemino/toolbar_%1.png").arg(i));
-        icon.addFile(QStringLiteral(":/gemino/toolbar_%1@2x.png").arg(i));
-        action->setIcon(icon);
-        // The desktop's own key first where Qt knows one, and ours beside it where it differs.
-        QList<QKeySequence> shortcuts = QKeySequence::keyBindings(keys[i].first);
-        if (!shortcuts.contains(keys[i].second))
-            shortcuts.prepend(keys[i].second);
-        action->setShortcuts(shortcuts);
-        action->setToolTip(tr("%1 (%2)").arg(button->toolTip(),
-                                             shortcuts.first().toString(QKeySequence::NativeText)));
-        addAction(action);
-        button->setDefaultAction(action);
-        // Space presses a focused tool button by itself; Return and Enter as well.
-        button->installEventFilter(this);
-        FActions[i] = action;
-    }
+    auto *action = new QAction(button->text(), this);
+    action->setObjectName(QStringLiteral("Action_") + button->objectName());
+    // QIcon does not look for the double-size file beside a resource by itself.
+    QIcon picture(QStringLiteral(":/gemino/%1.png").arg(icon));
+    picture.addFile(QStringLiteral(":/gemino/%1@2x.png").arg(icon));
+    action->setIcon(picture);
+    // The desktop's own key first where Qt knows one, and ours beside it where it differs.
+    QList<QKeySequence> shortcuts = QKeySequence::keyBindings(desktopKey);
+    if (!shortcuts.contains(key))
+        shortcuts.prepend(key);
+    action->setShortcuts(shortcuts);
+    action->setToolTip(tr("%1 (%2)").arg(button->toolTip(), shortcuts.first().toString(QKeySequence::NativeText)));
+    addAction(action);
+    button->setDefaultAction(action);
+    // Space presses a focused tool button by itself; Return and Enter as well.
+    button->installEventFilter(this);
+    connect(action, &QAction::triggered, this, Handler(this, handler));
+    return action;
 }
 
 bool TForm_Gemino::eventFilter(QObject *watched, QEvent *event)
@@ -154,67 +149,23 @@ void TForm_Gemino::CreateMemImages()
     for (int I = 1; I <= MemCount; ++I) {
         TCardButton *card = FBoardView->MemImageAt(I);
         connect(card, &TCardButton::pressed, this, Handler(this, [this, I] { MemImageMouseDown(I); }));
-        connect(card, &TCardButton::released, this, Handler(this, [this, I] { MemImageMouseUp(I); }));
+        connect(card, &TCardButton::released, this, Handler(this, [this] { MemImageMouseUp(); }));
     }
-    ArrangeMemImages();
+    auto *windowLayout = new TWindowLayout(
+        this, {ui->Panel_Top, ui->ToolBar1, {ui->TB_New, ui->TB_Setup, ui->ToolButton6, ui->TB_Info, ui->TB_Help, ui->TB_Close},
+               ui->Label_Counter, ui->Label_Time},
+        FBoardView);
+    // Laid out at once, so that the parts lie in place before the window is first shown.
+    windowLayout->activate();
     // The keyboard player starts on card 1.
     FBoardView->MemImageAt(1)->setFocus();
-    DealMemImages(TGameSession::TClockStart::OnFirstPress);
-}
-
-void TForm_Gemino::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    ArrangeMemImages();
-}
-
-TCaptionRoom TForm_Gemino::CaptionRoom() const
-{
-    // Qt cuts a caption wider than the button less its frame; under its icon a caption has the
-    // room it has at the start size.
-    TCaptionRoom room;
-    const std::array<QToolButton *, 6> buttons = ToolButtons();
-    for (int i = 0; i < 6; ++i) {
-        QStyleOptionToolButton option;
-        option.initFrom(buttons[i]);
-        const int frame = buttons[i]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, buttons[i]);
-        room.Width[i] = buttons[i]->fontMetrics().horizontalAdvance(buttons[i]->text()) + 2 * frame;
-    }
-    room.Height = MinIconSize + CaptionRoomUnderIcon;
-    return room;
-}
-
-void TForm_Gemino::ArrangeMemImages()
-{
-    const TBoardLayout layout = ComputeBoardLayout(size(), CaptionRoom());
-    ui->Panel_Top->setGeometry(layout.Panel);
-    ui->ToolBar1->setGeometry(layout.ToolBar);
-    // The captions keep their size: below the start size the icons give up the room they need.
-    constexpr int CaptionRoom = CaptionRoomUnderIcon;
-    const std::array<QToolButton *, 6> buttons = ToolButtons();
-    for (int i = 0; i < 6; ++i) {
-        const QRect box = layout.ToolButton[i];
-        buttons[i]->setGeometry(box);
-        const int icon = std::max(MinIconSize, std::min(layout.IconSize, box.height() - CaptionRoom));
-        buttons[i]->setIconSize(QSize(icon, icon));
-    }
-    ui->Label_Counter->setGeometry(layout.Label_Counter);
-    ui->Label_Time->setGeometry(layout.Label_Time);
-    if (FBoardView)
-        FBoardView->Arrange(layout);
+    FSession->NewGame(TGameSession::TClockStart::OnFirstPress);
 }
 
 void TForm_Gemino::DestroyMemImages()
 {
     delete FBoardView;
     FBoardView = nullptr;
-}
-
-void TForm_Gemino::DealMemImages(TGameSession::TClockStart start)
-{
-    FSession->NewGame(FSettings, start);
-    // A card back that does not exist is corrected by the deal, and the corrected value is saved.
-    FSettings.DeckPage = FSession->Settings().DeckPage;
 }
 
 void TForm_Gemino::ShowCounter(int counter)
@@ -237,11 +188,6 @@ void TForm_Gemino::FollowClock(bool running)
         Timer1->stop();
 }
 
-std::array<QToolButton *, 6> TForm_Gemino::ToolButtons() const
-{
-    return {ui->TB_New, ui->TB_Setup, ui->ToolButton6, ui->TB_Info, ui->TB_Help, ui->TB_Close};
-}
-
 void TForm_Gemino::PlayCue(const QString &fileName)
 {
     playsound1->SoundFile = CueDir(FPaths.AppPath) + fileName;
@@ -253,9 +199,9 @@ void TForm_Gemino::MemImageMouseDown(int I)
     FSession->Press(I);
 }
 
-void TForm_Gemino::MemImageMouseUp(int I)
+void TForm_Gemino::MemImageMouseUp()
 {
-    FSession->Release(I);
+    FSession->Release();
 }
 
 void TForm_Gemino::Timer1Timer()
@@ -265,7 +211,7 @@ void TForm_Gemino::Timer1Timer()
 
 void TForm_Gemino::TB_NewClick()
 {
-    DealMemImages(TGameSession::TClockStart::Now);
+    FSession->NewGame(TGameSession::TClockStart::Now);
 }
 
 void TForm_Gemino::TB_CloseClick()
@@ -283,19 +229,18 @@ void TForm_Gemino::ShowStatistDlg(const TStatistRec &record)
 {
     // Saved or cancelled, the game stays over: the dialog's result is not looked at. A name
     // entered for saving stays the last player's name, even when the file refused the record.
-    TForm_StatistDLG Form_StatistDLG(this, record, FSettings.LastPlayerName, FPaths.StatistFile);
+    TForm_StatistDLG Form_StatistDLG(this, record, FSession->Settings().LastPlayerName, FPaths.StatistFile);
     Form_StatistDLG.exec();
-    FSettings.LastPlayerName = Form_StatistDLG.LastPlayerName();
-    FSession->KeepRecord(Form_StatistDLG.Record());
+    FSession->KeepResult(Form_StatistDLG.LastPlayerName(), Form_StatistDLG.Record());
 }
 
 void TForm_Gemino::TB_SetupClick()
 {
-    TForm_Setup Form_Setup(this, FSettings);
+    TForm_Setup Form_Setup(this, FSession->Settings());
     if (Form_Setup.exec() != QDialog::Accepted)
         return;
-    FSettings = Form_Setup.Settings();
-    playsound1->Preload = FSettings.SoundOn;
+    FSession->SetSettings(Form_Setup.Settings());
+    playsound1->Preload = FSession->Settings().SoundOn;
     TB_NewClick();
 }
 

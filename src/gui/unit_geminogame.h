@@ -1,13 +1,14 @@
-// The main window: the tool bar with its six commands, the found-pair counter, the game clock and
-// the board. It shows what the game session says, passes the presses and releases on the cards
-// and the clock's ticks to it, plays the cues it wants and opens the result dialog when a game is
-// finished. It reads the settings at its creation and writes them at its destruction.
+// The main window: the top panel with the six commands, the found-pair counter and the game
+// clock, over the board (window_layout.h puts them together). It shows what the game session
+// says, passes the presses and releases on the cards and the clock's ticks to it, plays the cues
+// it wants and opens the result dialog when a game is finished. It reads the settings at its
+// creation, hands them to the session, which holds them, and writes the session's at its
+// destruction.
 #pragma once
 
 #include "app_paths.h"
-#include "board_layout.h"
 #include "game_session.h"
-#include "settings_store.h"
+#include "settings.h"
 
 #include <QWidget>
 #include <array>
@@ -35,18 +36,16 @@ public:
 
     const TGameSession &Session() const { return *FSession; }
     const TCardBoard &Board() const { return FSession->Board(); }
-    const TSettings &Settings() const { return FSettings; }
+    const TSettings &Settings() const { return FSession->Settings(); }
     const TAppPaths &Paths() const { return FPaths; }
     TBoardView *BoardView() const { return FBoardView; }
     TCardButton *MemImageAt(int I) const;
     QTimer *ClockTimer() const { return Timer1; }
     Tplaysound *SoundComponent() const { return playsound1; }
-    // The six commands, in the tool bar's order.
-    const std::array<QAction *, 6> &Actions() const { return FActions; }
 
     // Event handlers, public so that tests can drive them as the event loop would.
     void MemImageMouseDown(int I);
-    void MemImageMouseUp(int I);
+    void MemImageMouseUp();
     void Timer1Timer();
     void TB_NewClick();
     void TB_SetupClick();
@@ -59,25 +58,17 @@ public:
     void SaveIniFile();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
     void FormDestroy();
-    void ReadIniFile();
-    void CreateActions();
+    TSettings ReadIniFile();
+    // The command of a tool button: its caption, tooltip and icon, the keys, and the handler.
+    QAction *CreateAction(QToolButton *button, const QString &icon, QKeySequence key,
+                          QKeySequence::StandardKey desktopKey, void (TForm_Gemino::*handler)());
     void CreateMemImages();
-    // Places the panel, the tool bar, the labels and the cards for the current client size.
-    void ArrangeMemImages();
-    // The room the tool buttons' captions need in the font at hand.
-    TCaptionRoom CaptionRoom() const;
-    // The tool-bar icons' least side, and the height a caption has under its icon (as at start:
-    // 46-pixel buttons with 24-pixel icons).
-    static constexpr int MinIconSize = 12;
-    static constexpr int CaptionRoomUnderIcon = 46 - 24;
     void DestroyMemImages();
-    void DealMemImages(TGameSession::TClockStart start);
     void ShowStatistDlg(const TStatistRec &record);
 
     void PlayCue(const QString &fileName);
@@ -88,10 +79,15 @@ private:
 
     std::unique_ptr<Ui::TForm_Gemino> ui;
     const TAppPaths FPaths;
-    TSettings FSettings;
     TGameSession *FSession;
     QTimer *Timer1;
     Tplaysound *playsound1;
-    std::array<QAction *, 6> FActions{};
-    TBoardView *FBoardView = nullptr;
+    TBoardView *FBoardView;
+    // The six commands, shown by the tool buttons of the same names.
+    QAction *Action_TB_New;
+    QAction *Action_TB_Setup;
+    QAction *Action_ToolButton6;
+    QAction *Action_TB_Info;
+    QAction *Action_TB_Help;
+    QAction *Action_TB_Close;
 };

@@ -291,6 +291,8 @@ TForm_Statist::TForm_Statist(QWidget *owner, const QString &statistFile)
     header->setSectionsMovable(false);
     for (int column = 0; column < int(std::size(ColumnWidths)); ++column)
         header->resizeSection(column, ColumnWidths[column]);
+    // "Motive" reaches to the list's right edge, so the header spans the table.
+    header->setStretchLastSection(true);
 
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { ListView_StatistColumnClick(column); });
     connect(ui->Button_Clear, &QPushButton::clicked, this, Handler(this, &TForm_Statist::Button_ClearClick));
@@ -331,8 +333,7 @@ void TForm_Statist::LoadStatistData()
         best.Mark();
         list->addTopLevelItems(rows);
     });
-    TStatistRec row{};
-    ReadStatistFile(FStatistFile, row, [&rows, &best](const TStatistRec &rec) {
+    ReadStatistFile(FStatistFile, [&rows, &best](const TStatistRec &rec) {
         auto *row = new TStatistItem(rec, int(rows.size()));
         rows.append(row);
         best.Offer(row);

@@ -14,14 +14,12 @@ TGameSession::TGameSession(std::unique_ptr<TRandomGenerator> random, QObject *pa
 
 TGameSession::~TGameSession() = default;
 
-void TGameSession::NewGame(const TSettings &settings, TClockStart start)
+void TGameSession::NewGame(TClockStart start)
 {
-    FSettings = settings;
-    FSettings.DeckPage = ValidDeckPage(settings.DeckPage);
+    FSettings.DeckPage = ValidDeckPage(FSettings.DeckPage);
     FBoard.ResetMemImages(FSettings.DeckPage);
     FBoard.NumbersMemImages(FSettings.PicSet, *FRandom);
-    FCounter = 0;
-    emit pairsFoundChanged(FCounter);
+    emit pairsFoundChanged(FBoard.FoundPairs());
     FPlayMin = 0;
     FPlaySec = 0;
     emit timeChanged(FPlayMin, FPlaySec);
@@ -30,20 +28,25 @@ void TGameSession::NewGame(const TSettings &settings, TClockStart start)
 
 void TGameSession::Press(int I)
 {
-    if (FBoard.MemRec[I].State == TMemState::Found)
+    // A found card is no move at all: the clock stays as it is and no cue plays.
+    if (!FBoard.OpenMemImage(I))
         return;
     SetClockRunning(true);
-    FBoard.OpenMemImage(I);
     WantCue(QStringLiteral("down.wav"));
 }
 
-void TGameSession::Release(int)
+void TGameSession::Release()
 {
     if (!FBoard.CheckMemImages(FSettings.DeckPage))
         return;
-    FCounter = FBoard.FoundPairs();
-    emit pairsFoundChanged(FCounter);
+    emit pairsFoundChanged(FBoard.FoundPairs());
     WantCue(QStringLiteral("set.wav"));
+}
+
+void TGameSession::KeepResult(const QString &lastPlayerName, const TStatistRec &record)
+{
+    FSettings.LastPlayerName = lastPlayerName;
+    FStatistData = record;
 }
 
 void TGameSession::Tick()
@@ -60,8 +63,7 @@ void TGameSession::Tick()
 void TGameSession::EndGame()
 {
     SetClockRunning(false);
-    FCounter = PairCount;
-    emit pairsFoundChanged(FCounter);
+    emit pairsFoundChanged(FBoard.FoundPairs());
     WantCue(QStringLiteral("final.wav"));
     StoreStatistText(FStatistData, TStatistField::Name, FSettings.LastPlayerName);
     StoreStatistText(FStatistData, TStatistField::Date, DateText(QDate::currentDate()));

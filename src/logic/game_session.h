@@ -6,7 +6,7 @@
 #pragma once
 
 #include "card_board.h"
-#include "settings_store.h"
+#include "settings.h"
 #include "statist_rec.h"
 
 #include <QObject>
@@ -23,23 +23,29 @@ public:
     explicit TGameSession(std::unique_ptr<TRandomGenerator> random = nullptr, QObject *parent = nullptr);
     ~TGameSession() override;
 
-    // Deals anew with these settings: every card covered, the pictures of the set placed, the
-    // count and the clock at zero. A card back that does not exist becomes the first one.
-    void NewGame(const TSettings &settings, TClockStart start = TClockStart::Now);
+    // The settings from now on (loaded at start, or confirmed in the setup dialog); the picture
+    // set and the card back take effect with the next deal.
+    void SetSettings(const TSettings &settings) { FSettings = settings; }
+    // Deals anew: every card covered, the pictures of the set placed, the count and the clock at
+    // zero. A card back that does not exist becomes the first one, in the settings too.
+    void NewGame(TClockStart start = TClockStart::Now);
     // A press on card I: a found card does nothing at all; otherwise the clock starts if it
     // stands, a covered card shows its face, and "down.wav" is wanted.
     void Press(int I);
     // A release: compares the two open cards; a pair counts and wants "set.wav".
-    void Release(int I);
+    void Release();
     // One second of the running clock; the tick that finds every card found ends the game.
     void Tick();
-    // The record as the result dialog saved it: later games store their fields over these bytes.
-    void KeepRecord(const TStatistRec &record) { FStatistData = record; }
+    // What the result dialog leaves: the name last entered, and the record as it was saved. Later
+    // games store their fields over these bytes, so a name entered for a save that failed, and
+    // then replaced by a shorter one, leaves its tail behind the shorter name in later records,
+    // byte for byte as the one shared record of the game has always done.
+    void KeepResult(const QString &lastPlayerName, const TStatistRec &record);
 
     const TCardBoard &Board() const { return FBoard; }
-    // The settings of the game being played, the card back as corrected.
+    // The one settings value of the run, the card back as corrected by the last deal.
     const TSettings &Settings() const { return FSettings; }
-    int Counter() const { return FCounter; }
+    int Counter() const { return FBoard.FoundPairs(); }
     qint32 PlayMin() const { return FPlayMin; }
     qint32 PlaySec() const { return FPlaySec; }
     bool ClockRunning() const { return FClockRunning; }
@@ -61,7 +67,6 @@ private:
     std::unique_ptr<TRandomGenerator> FRandom;
     TCardBoard FBoard;
     TSettings FSettings;
-    int FCounter = 0;
     qint32 FPlayMin = 0;
     qint32 FPlaySec = 0;
     bool FClockRunning = false;

@@ -4,6 +4,7 @@
 #include "text_strip.h"
 #include "gemino_error.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <limits>
 
@@ -254,7 +255,8 @@ void TIniFile::UpdateFile()
     // a file the next start would refuse is never written.
     const QByteArray text = Serialized();
     if (text.size() > MaxIniFileSize)
-        throw EGeminoError(QStringLiteral("Die Einstellungen wurden nicht gespeichert: \"%1\" würde größer als 1 MiB")
+        throw EGeminoError(QCoreApplication::translate("TIniFile", "Die Einstellungen wurden nicht gespeichert: "
+                                                       "\"%1\" würde größer als 1 MiB")
                                .arg(FFileName));
     SaveWholeFile(FFileName, text);
 }

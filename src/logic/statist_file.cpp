@@ -4,6 +4,7 @@
 #include "gemino_error.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -60,16 +61,15 @@ void AppendStatistRec(const QString &fileName, const TStatistRec &rec)
     }
 }
 
-void ReadStatistFile(const QString &fileName, TStatistRec &target,
-                     const std::function<void(const TStatistRec &)> &onRow)
+void ReadStatistFile(const QString &fileName, const std::function<void(const TStatistRec &)> &onRow)
 {
     if (!StatistFileExists(fileName))
         return;
     TFileStream stream(fileName, TFileStream::fmOpenRead);
     const qint64 size = stream.Size();
     if (size > MaxStatistRecords * RecSize)
-        throw EGeminoError(QStringLiteral("Die Statistik \"%1\" ist zu groß: Mehr als %2 Spielstände werden nicht angezeigt, "
-                                          "die Datei bleibt unverändert")
+        throw EGeminoError(QCoreApplication::translate("TStatistFile", "Die Statistik \"%1\" ist zu groß: Mehr als %2 "
+                                                       "Spielstände werden nicht angezeigt, die Datei bleibt unverändert")
                                .arg(fileName, QLocale(QLocale::German).toString(MaxStatistRecords)));
     stream.LockShared();
     QByteArray block;
@@ -79,8 +79,9 @@ void ReadStatistFile(const QString &fileName, TStatistRec &target,
         const qint64 got = stream.Read(block.data(), want);
         const qint64 whole = got - got % RecSize;
         for (qint64 at = 0; at < whole; at += RecSize) {
-            std::memcpy(&target, block.constData() + at, RecSize);
-            onRow(target);
+            TStatistRec rec;
+            std::memcpy(&rec, block.constData() + at, RecSize);
+            onRow(rec);
         }
         if (whole < want)
             throw EGeminoError(FileErrors::StreamRead());

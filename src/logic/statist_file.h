@@ -19,8 +19,8 @@
 void AppendStatistRec(const QString &fileName, const TStatistRec &rec);
 
 // Reads every whole record in file order, opening the file for reading only (a read-only file is
-// listed). Each record's 50 bytes are copied into target
-// and onRow(target) is called. A missing file gives no rows. Fewer than 50 bytes left at a record's
+// listed), and hands each record read, its 50 bytes whole, to onRow as it comes: a long file is
+// shown as it is read, never held twice. A missing file gives no rows. Fewer than 50 bytes left at a record's
 // start raise "Stream read error" after the rows before it were delivered; "Unable to open file"
 // when the file cannot be opened or another process holds a write lock on it for more than 2 s.
 // The most results the list shows: at about 330 bytes a row in the list, a file of this many
@@ -28,8 +28,7 @@ void AppendStatistRec(const QString &fileName, const TStatistRec &rec);
 // is read, with a message saying so.
 constexpr qint64 MaxStatistRecords = 1000000;
 
-void ReadStatistFile(const QString &fileName, TStatistRec &target,
-                     const std::function<void(const TStatistRec &)> &onRow);
+void ReadStatistFile(const QString &fileName, const std::function<void(const TStatistRec &)> &onRow);
 
 // Deletes the file: std::nullopt when no file exists (nothing done), else whether it was deleted.
 // It is removed under the append's exclusive lock, so no save in another game is between its check
