@@ -15,6 +15,7 @@
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -22,6 +23,17 @@
 #include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+// Qt hands the tool bar's panel, a QFrame, to AT-SPI as a frame, which Orca takes for a window
+// that is not active, and then it says nothing for the focus inside: a plain panel instead.
+QAccessibleInterface *PanelAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QFrame") || object->objectName() != QLatin1String("Panel_Top"))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
+}
+} // namespace
 
 TForm_Gemino::TForm_Gemino(const TAppPaths &paths, std::unique_ptr<TRandomGenerator> random, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -33,6 +45,8 @@ TForm_Gemino::TForm_Gemino(const TAppPaths &paths, std::unique_ptr<TRandomGenera
       Timer1(new QTimer(this)),
       playsound1(new Tplaysound(this))
 {
+    static const bool panelRole = (QAccessible::installFactory(PanelAccessible), true);
+    Q_UNUSED(panelRole);
     ui->setupUi(this);
     ApplyFormDescription(this);
     CreateActions();
