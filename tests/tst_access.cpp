@@ -6,6 +6,7 @@
 #include "game_fixture.h"
 #include "modal_answer.h"
 #include "unit_func.h"
+#include "unit_help.h"
 #include "unit_setup.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
@@ -548,6 +549,7 @@ void TestAccess::dialogControlsHaveTheirNames_data()
     QTest::newRow("set preview") << "setup" << "Image_PicSet" << int(QAccessible::Graphic) << "Cartoons" << QString();
     QTest::newRow("picture-set box") << "setup" << "ComboBox_PicSet" << int(QAccessible::ComboBox) << "Motive:" << "Cartoons";
     QTest::newRow("results list") << "list" << "ListView_Statist" << int(QAccessible::Tree) << "Ergebnisliste" << QString();
+    QTest::newRow("help text") << "help" << "Memo1" << int(QAccessible::EditableText) << "Anleitungstext" << QString();
 }
 
 void TestAccess::dialogControlsHaveTheirNames()
@@ -565,6 +567,8 @@ void TestAccess::dialogControlsHaveTheirNames()
     std::unique_ptr<QDialog> dlg;
     if (dialog == QLatin1String("setup"))
         dlg = std::make_unique<TForm_Setup>(w, settings);
+    else if (dialog == QLatin1String("help"))
+        dlg = std::make_unique<TForm_Help>(w);
     else
         dlg = std::make_unique<TForm_Statist>(w, dir.filePath(QStringLiteral("statistic.dat")));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(Child<QWidget>(dlg.get(), qPrintable(control)));

@@ -171,6 +171,9 @@ class Session:
         # No window manager: the window is given the keyboard directly, at the start and when a
         # dialog has closed.
         self.xdotool("windowfocus", "--sync", self.window)
+        # Ready once Orca has read the card that has the focus at the start.
+        self._wait(lambda: "Karte 1, verdeckt" in self.text(), "the first card to be read")
+        self._silence()
 
     def stop(self):
         for name, proc in reversed(self.procs):
@@ -412,7 +415,10 @@ def run(session):
     once(said, r"OK Druckknopf", "info")
     s.step("close info", ["Escape", "focus:main"], [r"Karte 6, verdeckt"])
     # The help: its text has a name.
-    said = s.step("help", ["F1"], [r"Anleitung"])
+    said = s.step("help", ["F1"], [r"Anleitung Dialog", r"OK Druckknopf"])
+    once(said, r"OK Druckknopf", "help")
+    said = s.step("help text", ["shift+Tab"], [r"Anleitungstext"])
+    once(said, r"Anleitungstext", "help text")
     s.step("close help", ["Escape", "focus:main"], [r"Karte 6, verdeckt"])
 
     # A whole game, by ear; then the result dialog with the time and the name field.
