@@ -8,7 +8,8 @@ player would (the test learns the pictures from what Orca says), opens every dia
 what was said, and that it was said once. On a failure it prints the transcript.
 
 Usage: tst_orca.py path/to/geminogame     Exit 0 passed, 1 failed, 77 skipped.
-Set GEMINO_ORCA_KEEP=1 to keep the directory (Orca's debug log is orca-debug.txt there).
+Set GEMINO_ORCA_KEEP=1 to keep the directory, with Orca's debug log (orca-debug.txt) and the
+logs of every process; GEMINO_ORCA_VERBOSE=1 to print the transcript when the test passes too.
 """
 
 import os
@@ -60,7 +61,6 @@ class Session:
             "LANG": "C.UTF-8",
             "LANGUAGE": "de",
             "GSETTINGS_BACKEND": "memory",
-            "NO_AT_BRIDGE": "0",
         }
         for sub in ("home", "config", "data", "cache", "run", "speechd/modules"):
             os.makedirs(os.path.join(self.dir, sub), mode=0o700, exist_ok=True)
@@ -74,6 +74,7 @@ class Session:
         self._start_speech()
         self._start_orca()
         self._start_game()
+        self.log.append(("start", " ".join(self.text().split())))
 
     def _spawn(self, name, argv, env=None, **kw):
         out = open(os.path.join(self.dir, name + ".log"), "wb")
@@ -372,7 +373,10 @@ class Player:
 def run(session):
     s = session
     s.start(records=[("Berta", "01.02.2025", "02:10", "Fotos"), ("Carl", "03.04.2025", "01:05", "Formen")])
-    said = s.log_start = " ".join(s.text().split())
+    # At the start: the window, and the card that has the focus.
+    said = s.log[-1][1]
+    once(said, r"Gemino Game\.", "start")
+    once(said, r"Karte 1, verdeckt Druckknopf", "start")
 
     # The board: every move names the card under the focus, once.
     said = s.step("Right", ["Right"], [r"Karte 2, verdeckt"])
@@ -387,13 +391,14 @@ def run(session):
     # Tab leaves the board for the tool bar: each button with its key.
     for keys, button, shortcut in [(["Tab"], "Neu", "Strg\\+N"), (["Tab"], "Setup", "Strg\\+,"),
                                    (["Tab"], "Statistik", "Strg\\+H")]:
-        said = s.step("Tab to " + button, keys, [button + r" (Druckknopf|push button)", shortcut])
-        once(said, button + r" (Druckknopf|push button)", "Tab to " + button)
+        said = s.step("Tab to " + button, keys, [button + r" Druckknopf\. .*\(" + shortcut + r"\)"])
+        once(said, button + r" Druckknopf", "Tab to " + button)
     said = s.step("back to the board", ["shift+Tab", "shift+Tab", "shift+Tab"], [r"Karte 6, verdeckt"])
 
     # The setup dialog: its title, the focused box with the chosen set, each control's value.
     said = s.step("setup", ["ctrl+comma"], [r"Einstellungen", r"Motive:", r"Fotos"])
     once(said, r"Einstellungen", "setup")
+    once(said, r"Motive:", "setup")
     once(said, r"Fotos", "setup")
     said = s.step("next set", ["Down"], [r"Cartoons"])
     once(said, r"Cartoons", "next set")
@@ -405,8 +410,11 @@ def run(session):
 
     # The results list: its rows as the focus moves.
     said = s.step("results", ["ctrl+h"], [r"Statistik Dialog", r"Ergebnisliste"])
-    said = s.step("next row", ["Down"], [r"Carl"])
-    said = s.step("row before", ["Up"], [r"Berta"])
+    once(said, r"Ergebnisliste", "results")
+    said = s.step("next row", ["Down"], [r"Carl\. 03\.04\.2025\. 01:05\. Formen"])
+    once(said, r"Carl", "next row")
+    said = s.step("row before", ["Up"], [r"Berta\. 01\.02\.2025\. 02:10\. Fotos"])
+    once(said, r"Berta", "row before")
     s.step("close results", ["Escape", "focus:main"], [r"Karte 6, verdeckt"])
 
     # The info dialog: its title and its focused control, once.
@@ -429,6 +437,9 @@ def run(session):
     once(said, r"Name: Text", "result")
     s.step("name", ["A", "n", "n", "a"], [r"a"])
     s.step("save", ["Return", "focus:main"], [r"Karte \d+, gefunden"])
+    with open(os.path.join(s.env["XDG_CONFIG_HOME"], "Gemino Game", "statistic.dat"), "rb") as f:
+        if f.read()[100:105] != b"\x04Anna":
+            raise Failure("the name typed into the result dialog was not saved")
 
 
 def main():
@@ -447,9 +458,13 @@ def main():
     except Failure as failure:
         print("FAIL: %s" % failure)
         print("What Orca said, step by step:")
-        print("  start: " + getattr(session, "log_start", " ".join(session.text().split())))
-        for name, said in session.log:
+        for name, said in session.log or [("so far", " ".join(session.text().split()))]:
             print("  %s: %s" % (name, said))
+        for name in ("game", "orca", "speechd"):
+            path = os.path.join(session.dir, name + ".log")
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    print("%s.log, last lines:\n%s" % (name, "".join(f.readlines()[-5:])))
         return 1
     finally:
         session.stop()
