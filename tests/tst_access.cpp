@@ -6,6 +6,7 @@
 #include "game_fixture.h"
 #include "modal_answer.h"
 #include "unit_func.h"
+#include "unit_help.h"
 #include "unit_setup.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
@@ -75,6 +76,8 @@ private slots:
     void focusRingOnlyAfterTheKeyboard();
     void cardNamesFollowTheBoard();
     void nameChangeIsAnnounced();
+    void pressActionTurnsTheCard();
+    void topPanelIsAPlainPanel();
     void labelsSayWhatTheyShow();
     void toolButtonsHaveTheirKeys_data();
     void toolButtonsHaveTheirKeys();
@@ -406,19 +409,67 @@ void TestAccess::nameChangeIsAnnounced()
     TGameFixture f;
     TForm_Gemino *w = f.Create();
     // Offscreen there is no screen reader bridge; the events are caught where they would go.
-    QList<QObject *> announced;
+    QList<std::pair<QObject *, QAccessible::Event>> announced;
     w->BoardView()->SetAnnouncer([&announced](QAccessibleEvent *event) {
-        if (event->type() == QAccessible::NameChanged)
-            announced << event->object();
+        announced.append({event->object(), event->type()});
     });
+    const auto count = [&announced](QObject *card, QAccessible::Event type) {
+        return std::count(announced.begin(), announced.end(), std::pair(card, type));
+    };
+    // A card away from the focus (the window is not even shown): its name changes once for
+    // each new state.
     f.Press(4);
-    QCOMPARE(announced, QList<QObject *>{w->MemImageAt(4)});
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(count(w->MemImageAt(4), QAccessible::NameChanged), 1);
     f.Release(4);
-    QCOMPARE(announced.count(), 1); // a release that changes nothing says nothing
+    QCOMPARE(announced.size(), 1); // a release that changes nothing says nothing
     const int stranger = f.StrangerOf(4);
     f.Turn(stranger);
-    QCOMPARE(announced.count(w->MemImageAt(stranger)), 2); // opened, then covered again
-    QCOMPARE(announced.count(w->MemImageAt(4)), 2);
+    QCOMPARE(count(w->MemImageAt(stranger), QAccessible::NameChanged), 2); // opened, then covered again
+    QCOMPARE(count(w->MemImageAt(4), QAccessible::NameChanged), 2);
+
+    // The card under the focus is read whole again, once for each change: a new accessible
+    // object that takes the focus, and no name change beside it.
+    QVERIFY(ShowActive(w));
+    announced.clear();
+    TCardButton *card = w->MemImageAt(4);
+    card->setFocus();
+    QAccessibleInterface *before = QAccessible::queryAccessibleInterface(card);
+    const QAccessible::Id idBefore = QAccessible::uniqueId(before);
+    QTest::keyPress(card, Qt::Key_Space);
+    QCOMPARE(announced, (QList<std::pair<QObject *, QAccessible::Event>>{{card, QAccessible::Focus}}));
+    QAccessibleInterface *after = QAccessible::queryAccessibleInterface(card);
+    QVERIFY(QAccessible::uniqueId(after) != idBefore);
+    QCOMPARE(after->text(QAccessible::Name), TBoardView::MemImageName(4, w->Board().MemRec[4]));
+    QCOMPARE(after->role(), QAccessible::Button);
+    QVERIFY(after->state().focused);
+    QVERIFY(after->state().pressed); // the key is still down
+    QTest::keyRelease(card, Qt::Key_Space);
+    QCOMPARE(announced.size(), 1);
+}
+
+void TestAccess::pressActionTurnsTheCard()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w->MemImageAt(9));
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(w->Board().MemRec[9].State, TMemState::Open);
+    QCOMPARE(iface->text(QAccessible::Name), TBoardView::MemImageName(9, w->Board().MemRec[9]));
+}
+
+void TestAccess::topPanelIsAPlainPanel()
+{
+    // A frame would be taken for a window of its own, and the focus inside it never read.
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(Child<QWidget>(w, "Panel_Top"));
+    QVERIFY(panel);
+    QCOMPARE(panel->role(), QAccessible::Pane);
+    QCOMPARE(panel->childCount(), Child<QWidget>(w, "Panel_Top")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size());
 }
 
 void TestAccess::labelsSayWhatTheyShow()
@@ -548,6 +599,7 @@ void TestAccess::dialogControlsHaveTheirNames_data()
     QTest::newRow("set preview") << "setup" << "Image_PicSet" << int(QAccessible::Graphic) << "Cartoons" << QString();
     QTest::newRow("picture-set box") << "setup" << "ComboBox_PicSet" << int(QAccessible::ComboBox) << "Motive:" << "Cartoons";
     QTest::newRow("results list") << "list" << "ListView_Statist" << int(QAccessible::Tree) << "Ergebnisliste" << QString();
+    QTest::newRow("help text") << "help" << "Memo1" << int(QAccessible::EditableText) << "Anleitungstext" << QString();
 }
 
 void TestAccess::dialogControlsHaveTheirNames()
@@ -565,6 +617,8 @@ void TestAccess::dialogControlsHaveTheirNames()
     std::unique_ptr<QDialog> dlg;
     if (dialog == QLatin1String("setup"))
         dlg = std::make_unique<TForm_Setup>(w, settings);
+    else if (dialog == QLatin1String("help"))
+        dlg = std::make_unique<TForm_Help>(w);
     else
         dlg = std::make_unique<TForm_Statist>(w, dir.filePath(QStringLiteral("statistic.dat")));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(Child<QWidget>(dlg.get(), qPrintable(control)));
@@ -594,6 +648,10 @@ void TestAccess::previewNameFollowsThePickedSet()
     QCOMPARE(combo->currentText(), QStringLiteral("Formen"));
     QCOMPARE(box->text(QAccessible::Value), QStringLiteral("Formen"));
     QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Motive:"));
+    // Orca reads a combo box's entry from its text.
+    QAccessibleTextInterface *text = box->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("Formen"));
     QCOMPARE(QAccessible::queryAccessibleInterface(preview)->text(QAccessible::Name), QStringLiteral("Formen"));
     QCOMPARE(preview->accessibleName(), QStringLiteral("Formen"));
     // No set picked: no preview, and no name.

@@ -4,7 +4,7 @@
 #include "board_layout.h"
 #include "game_fixture.h"
 #include "gemino_application.h"
-#include "session_end.h"
+#include "program_start.h"
 
 #include <QProcess>
 #include <QStandardPaths>

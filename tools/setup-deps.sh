@@ -25,6 +25,9 @@ debhelper autopkgtest inotify-tools mmdebstrap"
 PACKAGES="$PACKAGES qt6-tools-dev"
 # The dialogs read through AT-SPI, as a screen reader reads them (tools/check-atspi.sh).
 PACKAGES="$PACKAGES dbus-daemon at-spi2-core python3-pyatspi"
+# What a blind player hears: Orca and the speech-dispatcher whose generic module the Orca test
+# has write into a file (tests/tst_orca.py), dbus-send to see the accessibility bus come up.
+PACKAGES="$PACKAGES orca speech-dispatcher dbus-bin"
 # The fault tests' file system whose syncs fail (FUSE).
 PACKAGES="$PACKAGES fuse3 libfuse3-dev"
 # Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.

@@ -4,6 +4,7 @@
 #include "card_button.h"
 #include "game_clock.h"
 #include "game_session.h"
+#include "spoken_focus.h"
 #include "unit_func.h"
 
 #include <QAccessible>
@@ -69,12 +70,14 @@ QString TBoardView::MemImageName(int I, const TMemRec &rec)
 
 void TBoardView::NameMemImage(int I)
 {
-    const QString name = MemImageName(I, FSession.Board().MemRec[I]);
-    if (FCards[I]->accessibleName() == name)
+    TCardButton *card = FCards[I];
+    if (!card->SetSpokenName(MemImageName(I, FSession.Board().MemRec[I])))
         return;
-    FCards[I]->setAccessibleName(name);
-    // Qt 6.4 changes the name silently; the event lets a screen reader speak the new face.
-    QAccessibleEvent event(FCards[I], QAccessible::NameChanged);
+    // The focused card is read whole again; for the others the event keeps a reader's copy of
+    // the name current (Orca speaks no card but the focused one).
+    if (SpeakFocusAnew(card, FAnnounce))
+        return;
+    QAccessibleEvent event(card, QAccessible::NameChanged);
     FAnnounce(&event);
 }
 

@@ -35,7 +35,8 @@ public:
     static QString MemImageName(int I, const TMemRec &rec);
     void NameMemImage(int I);
 
-    // Where a card's name change goes instead of the screen reader's bridge.
+    // Where a card's announcement goes instead of the screen reader's bridge: a name change, or
+    // for the focused card the focus reported anew.
     void SetAnnouncer(std::function<void(QAccessibleEvent *)> announce);
 
 protected:

@@ -1,5 +1,6 @@
 #include "card_button.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -49,6 +50,43 @@ QRect PictureRect(const QWidget *control, bool fills, const TPicture *picture)
 QSize PictureSize(const TPicture *picture)
 {
     return picture->IsEmpty() ? QSize(105, 105) : picture->Graphic().size();
+}
+
+// A card as a screen reader meets it: a push button named by its board, pressed by the
+// reader's press action as by a click. Its name is not the widget's accessible name, which Qt
+// 6.4 would announce with an event of its own on every change.
+class TCardAccessible : public QAccessibleWidget
+{
+public:
+    explicit TCardAccessible(TCardButton *card) : QAccessibleWidget(card, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? Card()->SpokenName() : QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = Card()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            Card()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    TCardButton *Card() const { return static_cast<TCardButton *>(widget()); }
+};
+
+QAccessibleInterface *CardAccessible(const QString &, QObject *object)
+{
+    auto *card = qobject_cast<TCardButton *>(object);
+    return card ? new TCardAccessible(card) : nullptr;
 }
 } // namespace
 
@@ -113,6 +151,16 @@ TCardButton::TCardButton(QWidget *parent)
         KeyReleaseGraceMs = QGuiApplication::platformName() == QLatin1String("xcb") ? 40 : 0;
     setFocusPolicy(Qt::StrongFocus);
     FFillsControl = true;
+    static const bool cardRole = (QAccessible::installFactory(CardAccessible), true);
+    Q_UNUSED(cardRole);
+}
+
+bool TCardButton::SetSpokenName(const QString &name)
+{
+    if (FSpokenName == name)
+        return false;
+    FSpokenName = name;
+    return true;
 }
 
 void TCardButton::mousePressEvent(QMouseEvent *event)

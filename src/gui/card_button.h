@@ -97,6 +97,12 @@ public:
     // player has moved or pressed by keyboard there.
     bool ShowsFocusMark() const;
 
+    // What a screen reader says for the card ("Karte 7, offen: Kuh"); the card reports no
+    // change of its own, its board says how the new name reaches the reader. False when the
+    // name stays as it was.
+    QString SpokenName() const { return FSpokenName; }
+    bool SetSpokenName(const QString &name);
+
 signals:
     // An arrow key on this card: move the focus by this many columns and rows.
     void focusStep(int columns, int rows);
@@ -123,4 +129,5 @@ private:
     bool FKeyDown = false; // pressed by Space or Return, not yet released
     QBasicTimer FReleaseTimer; // a key's release waiting for a repeat's press
     quint64 FReleaseTime = 0;
+    QString FSpokenName;
 };

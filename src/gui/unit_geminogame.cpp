@@ -16,11 +16,23 @@
 #include "unit_statistdlg.h"
 #include "window_layout.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+
+namespace {
+// Qt hands the tool bar's panel, a QFrame, to AT-SPI as a frame, which Orca takes for a window
+// that is not active, and then it says nothing for the focus inside: a plain panel instead.
+QAccessibleInterface *PanelAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("QFrame") || object->objectName() != QLatin1String("Panel_Top"))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
+}
+} // namespace
 
 TForm_Gemino::TForm_Gemino(const TAppPaths &paths, std::unique_ptr<TRandomGenerator> random, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -33,6 +45,8 @@ TForm_Gemino::TForm_Gemino(const TAppPaths &paths, std::unique_ptr<TRandomGenera
       playsound1(new Tplaysound(this)),
       FBoardView(nullptr)
 {
+    static const bool panelRole = (QAccessible::installFactory(PanelAccessible), true);
+    Q_UNUSED(panelRole);
     ui->setupUi(this);
     ApplyFormDescription(this);
     // Ctrl+N, Ctrl+Q and F1 as in every desktop program; Ctrl+, opens the settings as in GNOME's

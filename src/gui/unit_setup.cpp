@@ -5,6 +5,7 @@
 #include "dialog_frame.h"
 #include "form_description.h"
 #include "gemino_application.h"
+#include "spoken_focus.h"
 #include "card_button.h"
 #include "unit_func.h"
 
@@ -24,12 +25,42 @@ void LoadSwatch(TPictureButton *image, const QString &path)
 
 // Qt names a combo box on Linux after its current entry, so a screen reader would announce the
 // picture-set box as "Fotos". Ours is named by its label, "Motive:", and the entry is its value.
-class TLabelledComboAccessible : public QAccessibleWidget
+// Orca reads a combo box's value from its text, so the entry is the box's text as well.
+class TLabelledComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit TLabelledComboAccessible(QComboBox *box)
         : QAccessibleWidget(box, QAccessible::ComboBox)
     {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The read-only text: the current entry.
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Box()->currentText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(Box()->currentText().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        return QString();
     }
 
     QString text(QAccessible::Text t) const override
@@ -135,6 +166,8 @@ void TForm_Setup::ComboBox_PicSetChange()
         ui->Image_PicSet->Picture()->Clear();
         ui->Image_PicSet->setAccessibleName(QString());
     }
+    // The box with its new entry, read aloud once.
+    SpeakFocusAnew(ui->ComboBox_PicSet);
 }
 
 void TForm_Setup::Image_DeckPage1Click()
