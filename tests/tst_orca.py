@@ -23,7 +23,10 @@ import tempfile
 import time
 
 SKIPPED = 77
-TIMEOUT = 30.0   # for one expected text; a busy machine is slow, an idle one answers in 0.2 s
+# For one expected text. An idle machine answers in 0.2 s; on a busy one Orca can stall for
+# D-Bus's 25 s when it asks about a dialog that has just been freed (Qt 6.4 leaves that question
+# unanswered), and carries on after it.
+TIMEOUT = 60.0
 SILENCE = 1.0    # no new speech for this long: everything a step causes has been said
 
 TOOLS = ["Xvfb", "xdotool", "dbus-daemon", "orca", "speech-dispatcher"]
@@ -167,6 +170,8 @@ class Session:
 
     def _start_game(self):
         env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        # A sanitizer build of the game keeps the options it is run with.
+        env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         self._spawn("game", [self.game], env=env)
         self.window = self.xdotool("search", "--sync", "--name", "^Gemino Game$").split()[0]
         # No window manager: the window is given the keyboard directly, at the start and when a

@@ -25,10 +25,11 @@
 
 namespace {
 // Qt hands the tool bar's panel, a QFrame, to AT-SPI as a frame, which Orca takes for a window
-// that is not active, and then it says nothing for the focus inside: a plain panel instead.
+// that is not active, and then it says nothing for the focus inside: a plain panel instead. Qt
+// may ask before the form has named the panel; it is the window's only frame.
 QAccessibleInterface *PanelAccessible(const QString &className, QObject *object)
 {
-    if (className != QLatin1String("QFrame") || object->objectName() != QLatin1String("Panel_Top"))
+    if (className != QLatin1String("QFrame") || !qobject_cast<TForm_Gemino *>(object->parent()))
         return nullptr;
     return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Pane);
 }
