@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 QImage Expected(const QString &res)
@@ -53,6 +54,9 @@ private slots:
     void captionsWholeAtEverySize();
     void cardsDrawnFromThePictureForTheirDensity();
     void toolBarIconsHaveTheirDoubleSize();
+    void everyDialogBelongsToTheWindow_data();
+    void everyDialogBelongsToTheWindow();
+    void errorBoxBelongsToTheWindowWhenNoneIsActive();
 };
 
 void TestMainWindow::cardGeometryAndTags_data()
@@ -507,6 +511,57 @@ void TestMainWindow::toolBarIconsHaveTheirDoubleSize()
         QCOMPARE(sharp.toImage().convertToFormat(QImage::Format_ARGB32),
                  QImage(QStringLiteral(":/gemino/toolbar_%1@2x.png").arg(i)).convertToFormat(QImage::Format_ARGB32));
     }
+}
+
+void TestMainWindow::everyDialogBelongsToTheWindow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Setup") << "TB_Setup";
+    QTest::newRow("Statistik") << "ToolButton6";
+    QTest::newRow("Info") << "TB_Info";
+    QTest::newRow("Hilfe") << "TB_Help";
+    QTest::newRow("result") << QString();
+}
+
+void TestMainWindow::everyDialogBelongsToTheWindow()
+{
+    // A dialog is transient for the main window, so that the window manager or compositor opens
+    // it over the game, not in a corner of the screen.
+    QFETCH(QString, command);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QWindow *owner = nullptr;
+    TModalAnswer answer([&owner](QWidget *dlg) {
+        owner = dlg->windowHandle() ? dlg->windowHandle()->transientParent() : nullptr;
+        dlg->close();
+    });
+    if (command.isEmpty()) {
+        f.FindAllPairs();
+        w->Timer1Timer();
+    } else {
+        QTest::mouseClick(Child<QToolButton>(w, qPrintable(command)), Qt::LeftButton);
+    }
+    QVERIFY(answer.Answered());
+    QCOMPARE(owner, w->windowHandle());
+}
+
+void TestMainWindow::errorBoxBelongsToTheWindowWhenNoneIsActive()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QApplication::setActiveWindow(nullptr);
+    QWidget *owner = nullptr;
+    TModalAnswer answer([&owner](QWidget *box) {
+        owner = box->parentWidget();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    TApplication::ShowException(QStringLiteral("Stream read error"));
+    QVERIFY(answer.Answered());
+    QCOMPARE(owner, w);
 }
 
 GEMINO_TEST_MAIN(TestMainWindow)

@@ -112,7 +112,7 @@ Tipp: Halten Sie die Maustaste beim zweiten Bild etwas länger gedrückt, um sic
 In den Einstellungen können verschiedene Motive Sets gewählt und die Soundausgabe deaktiviert werden.
 
 Tasten: Pfeile wählen ein Feld, Leertaste/Eingabe deckt es auf wie die Maustaste, Tab wechselt zwischen Spielfeld und Knöpfen.
-Strg+N&#xa0;Neu; Strg+,&#xa0;Setup; Strg+H&#xa0;Statistik; Strg+I&#xa0;Info; F1&#xa0;Hilfe; Strg+Q&#xa0;Ende.</source>
+Strg+N&#xa0;Neu; Strg+Komma&#xa0;Setup; Strg+H&#xa0;Statistik; Strg+I&#xa0;Info; F1&#xa0;Hilfe; Strg+Q&#xa0;Ende.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -285,6 +285,20 @@ Strg+N&#xa0;Neu; Strg+,&#xa0;Setup; Strg+H&#xa0;Statistik; Strg+I&#xa0;Info; F1&
     </message>
     <message>
         <source>Bitte den Namen angeben!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TIniFile</name>
+    <message>
+        <source>Die Einstellungen wurden nicht gespeichert: &quot;%1&quot; würde größer als 1 MiB</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TStatistFile</name>
+    <message>
+        <source>Die Statistik &quot;%1&quot; ist zu groß: Mehr als %2 Spielstände werden nicht angezeigt, die Datei bleibt unverändert</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -104,6 +105,67 @@ QSize MinimumClientSize(QSize start)
     return (DesignClientSize / 2 + QSize(0, 38 - 25)).boundedTo(start);
 }
 
+namespace {
+// The window's start size for a frame of this size, and its place: the client area centred, as
+// ever, and moved only as far as the frame needs to stay inside the available area.
+void PlaceInArea(QWidget *window, const QRect &available, const QMargins &frame)
+{
+    const QSize client = StartClientSize(available, frame);
+    QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, client, available);
+    const QRect room = available - frame;
+    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - client.width())));
+    placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - client.height())));
+    window->setGeometry(placed);
+}
+
+// Waits for the window manager's frame of a window that was placed before it had one; once the
+// frame is known and differs from the one allowed for, the window is placed again with it. Gone
+// after that, or two seconds after the window was first shown (no window manager, no frame).
+class TFrameFollower : public QObject
+{
+public:
+    TFrameFollower(QWidget *window, const QMargins &assumed) : QObject(window), FWindow(window), FAssumed(assumed)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            QTimer::singleShot(2000, this, &QObject::deleteLater);
+            Q_FALLTHROUGH();
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            // Queued: the frame is read once the window system's events of the moment are in.
+            QTimer::singleShot(0, this, &TFrameFollower::Follow);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Follow()
+    {
+        const QWindow *handle = FWindow->windowHandle();
+        const QScreen *display = FWindow->screen();
+        if (FDone || !FWindow->isVisible() || !handle || !display || handle->frameMargins().isNull())
+            return;
+        FDone = true;
+        if (handle->frameMargins() != FAssumed)
+            PlaceInArea(FWindow, display->availableGeometry(), handle->frameMargins());
+        deleteLater();
+    }
+
+    QWidget *FWindow;
+    const QMargins FAssumed;
+    bool FDone = false;
+};
+} // namespace
+
 void FitWindowToScreen(QWidget *window)
 {
     const QScreen *display = window->screen();
@@ -120,13 +182,11 @@ void FitWindowToScreen(QWidget *window)
         return;
     }
     QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull())
+    if (frame.isNull()) {
+        // The window manager frames the window only when it is shown: a title bar of the
+        // style's height is allowed for until then, and the real frame is taken once known.
         frame = QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
-    const QSize client = StartClientSize(available, frame);
-    // The client area centred, as ever; moved only as far as the frame needs to stay inside.
-    QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, client, available);
-    const QRect room = available - frame;
-    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - client.width())));
-    placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - client.height())));
-    window->setGeometry(placed);
+        new TFrameFollower(window, frame);
+    }
+    PlaceInArea(window, available, frame);
 }

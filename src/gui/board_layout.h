@@ -62,6 +62,7 @@ class QWidget;
 
 // Gives a main window not yet shown its start size and centres it, frame and all, in the
 // available area of its screen. Before the window is shown its frame is not known yet; a title
-// bar of the style's height is allowed for then. Under Wayland, where a screen's work area is not
+// bar of the style's height is allowed for then, and the window is placed again with the window
+// manager's frame once that is known. Under Wayland, where a screen's work area is not
 // known, a window whose start size may not fit on the output opens maximised.
 void FitWindowToScreen(QWidget *window);
