@@ -282,16 +282,10 @@ as_builder lintian --pedantic --display-info --show-overrides --fail-on none --t
     "$CHANGES" >"$WORK/lintian.txt" 2>&1 \
     || { cat "$WORK/lintian.txt" >&2; fail "lintian failed"; }
 grep -q '^[EW]: ' "$WORK/lintian.txt" && { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
-# The revision on top gives the changelog a second entry: the package is then no initial upload,
-# so lintian leaves out initial-upload-closes-no-bugs and finds its override unused. The tags are
-# compared without both, the rest as the tree without the revision has them.
-NOT_WITH_REVISION=initial-upload-closes-no-bugs
-grep -v ": unused-override $NOT_WITH_REVISION " "$WORK/lintian.txt" \
-    | sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' | grep -vxF "$NOT_WITH_REVISION" \
-    | LC_ALL=C sort -u >"$WORK/tags.txt"
+sed -n 's/^[A-Z]: [^:]*: \([a-z0-9-]*\).*/\1/p' "$WORK/lintian.txt" | LC_ALL=C sort -u >"$WORK/tags.txt"
 sed -n '/^<!-- lintian tags that stay -->$/,/^$/s/^- `\([a-z0-9-]*\)`.*/\1/p' docs/packaging.md \
-    | grep -vxF "$NOT_WITH_REVISION" | LC_ALL=C sort -u >"$WORK/tags-readme.txt"
-if ! diff -u "$WORK/tags-readme.txt" "$WORK/tags.txt" >"$WORK/diff.txt"; then
+    | LC_ALL=C sort -u >"$WORK/tags-listed.txt"
+if ! diff -u "$WORK/tags-listed.txt" "$WORK/tags.txt" >"$WORK/diff.txt"; then
     cat "$WORK/lintian.txt" "$WORK/diff.txt" >&2
     fail "lintian's tags differ from the list in docs/packaging.md (- listed but gone, + new)"
 fi
