@@ -41,6 +41,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 
@@ -447,6 +448,7 @@ private slots:
     void brokenStandardStreamsDoNotStopTheGame();
     void homeFromThePasswordDatabase();
     void failedSyncKeepsTheOldSettings();
+    void settingsAtTheLongestPathSavedAgain_data();
     void settingsAtTheLongestPathSavedAgain();
     void foldersWhoseNamesAreNotUtf8_data();
     void foldersWhoseNamesAreNotUtf8();
@@ -1471,10 +1473,22 @@ void TestFaults::failedSyncKeepsTheOldSettings()
 
 // The settings file at a path of 4,093 bytes: it fits where the temporary name of a save (six
 // more characters) does not. The first save creates the file, and every later one still
-// replaces what it holds.
+// replaces what it holds; for root (who may link an unnamed file at the name) and for a player.
+void TestFaults::settingsAtTheLongestPathSavedAgain_data()
+{
+    QTest::addColumn<bool>("asNobody");
+    QTest::newRow("as the test's user") << false;
+    QTest::newRow("as nobody") << true;
+}
+
 void TestFaults::settingsAtTheLongestPathSavedAgain()
 {
+    QFETCH(bool, asNobody);
+    if (asNobody && geteuid() != 0)
+        QSKIP("the test's user is the player here; the row above covers it");
     QTemporaryDir top;
+    OpenForEveryone(top.path());
+    QFile::setPermissions(top.path(), QFile::permissions(top.path()) | QFile::WriteGroup | QFile::WriteOther);
     const QByteArray tail = "/Gemino Game/geminogame.ini";
     QByteArray dir = QFile::encodeName(top.path());
     while (4093 - dir.size() - tail.size() > 201)
@@ -1482,6 +1496,9 @@ void TestFaults::settingsAtTheLongestPathSavedAgain()
     dir += '/' + QByteArray(4093 - dir.size() - tail.size() - 1, 'e');
     const QString ini = QFile::decodeName(dir + tail);
     QCOMPARE(QFile::encodeName(ini).size(), 4093);
+    std::optional<TUnprivileged> nobody;
+    if (asNobody)
+        nobody.emplace();
     QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
     for (const TSettings &saved : {SavedA, SavedB, SavedA}) {
         try {
