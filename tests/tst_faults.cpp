@@ -944,6 +944,11 @@ void TestFaults::cueOnStalledStorageHoldsUpNothing()
     WriteAll(iniPath, ini);
     TChildSetup setup;
     setup.Env << "PULSE_SERVER=unix:" + QFile::encodeName(home.filePath(QStringLiteral("no-server")));
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer's check at exit stops every thread first, and a thread in a FUSE read stops
+    // only once the file system answers: the check would hold up the exit for the stalled minute.
+    setup.Env << "ASAN_OPTIONS=detect_leaks=0";
+#endif
     TGameChild game;
     QVERIFY2(game.Start(setup, QStringLiteral("presses"), home.path(), mount.filePath(QStringLiteral("tst_faults"))),
              qPrintable(game.Account()));
