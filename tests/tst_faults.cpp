@@ -42,6 +42,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 
@@ -452,6 +453,7 @@ private slots:
     void brokenStandardStreamsDoNotStopTheGame();
     void homeFromThePasswordDatabase();
     void failedSyncKeepsTheOldSettings();
+    void settingsAtTheLongestPathSavedAgain_data();
     void settingsAtTheLongestPathSavedAgain();
     void foldersWhoseNamesAreNotUtf8_data();
     void foldersWhoseNamesAreNotUtf8();
@@ -950,6 +952,11 @@ void TestFaults::cueOnStalledStorageHoldsUpNothing()
     WriteAll(iniPath, ini);
     TChildSetup setup;
     setup.Env << "PULSE_SERVER=unix:" + QFile::encodeName(home.filePath(QStringLiteral("no-server")));
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer's check at exit stops every thread first, and a thread in a FUSE read stops
+    // only once the file system answers: the check would hold up the exit for the stalled minute.
+    setup.Env << "ASAN_OPTIONS=detect_leaks=0";
+#endif
     TGameChild game;
     QVERIFY2(game.Start(setup, QStringLiteral("presses"), home.path(), mount.filePath(QStringLiteral("tst_faults"))),
              qPrintable(game.Account()));
@@ -1474,10 +1481,22 @@ void TestFaults::failedSyncKeepsTheOldSettings()
 
 // The settings file at a path of 4,093 bytes: it fits where the temporary name of a save (six
 // more characters) does not. The first save creates the file, and every later one still
-// replaces what it holds.
+// replaces what it holds; for root (who may link an unnamed file at the name) and for a player.
+void TestFaults::settingsAtTheLongestPathSavedAgain_data()
+{
+    QTest::addColumn<bool>("asNobody");
+    QTest::newRow("as the test's user") << false;
+    QTest::newRow("as nobody") << true;
+}
+
 void TestFaults::settingsAtTheLongestPathSavedAgain()
 {
+    QFETCH(bool, asNobody);
+    if (asNobody && geteuid() != 0)
+        QSKIP("the test's user is the player here; the row above covers it");
     QTemporaryDir top;
+    OpenForEveryone(top.path());
+    QFile::setPermissions(top.path(), QFile::permissions(top.path()) | QFile::WriteGroup | QFile::WriteOther);
     const QByteArray tail = "/Gemino Game/geminogame.ini";
     QByteArray dir = QFile::encodeName(top.path());
     while (4093 - dir.size() - tail.size() > 201)
@@ -1485,6 +1504,9 @@ void TestFaults::settingsAtTheLongestPathSavedAgain()
     dir += '/' + QByteArray(4093 - dir.size() - tail.size() - 1, 'e');
     const QString ini = QFile::decodeName(dir + tail);
     QCOMPARE(QFile::encodeName(ini).size(), 4093);
+    std::optional<TUnprivileged> nobody;
+    if (asNobody)
+        nobody.emplace();
     QVERIFY(QDir().mkpath(QFileInfo(ini).path()));
     for (const TSettings &saved : {SavedA, SavedB, SavedA}) {
         try {

@@ -278,6 +278,18 @@ void SaveWholeFile(const QString &fileName, const QByteArray &content)
     // The rename would replace whatever the name (or a link's target) is: never a device or FIFO.
     if (IsSpecialFile(fileName))
         throw EGeminoError(FileErrors::UnableToCreate(fileName));
+    // In a directory so deep that the file's name fits but the temporary name does not, no save
+    // through a temporary file can succeed (as root the first one may, through an unnamed file
+    // linked at its name; no later one can): the file is made when missing and rewritten in place.
+    if (TemporaryNameTooLong(fileName)) {
+        const int fd = ::open(QFile::encodeName(fileName).constData(),
+                              O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw EGeminoError(FileErrors::UnableToCreate(fileName));
+        ::close(fd);
+        RewriteInPlace(fileName, content);
+        return;
+    }
     RemoveStrayTemporaries(fileName);
     QSaveFile file(fileName);
     // Unbuffered, so that a failing write is seen here: a buffered write whose flush fails inside
@@ -295,14 +307,6 @@ void SaveWholeFile(const QString &fileName, const QByteArray &content)
         file.cancelWriting();
         throw EGeminoError(FileErrors::StreamWrite());
     }
-    if (!file.commit()) {
-        // The data went to an unnamed file that is named at the commit, first with the temporary
-        // name: in a directory deep enough for that name not to fit where the file's own does,
-        // a file that is there can only be rewritten in place.
-        if (TemporaryNameTooLong(fileName) && QFileInfo(fileName).isFile()) {
-            RewriteInPlace(fileName, content);
-            return;
-        }
+    if (!file.commit())
         throw EGeminoError(FileErrors::StreamWrite());
-    }
 }
