@@ -226,7 +226,7 @@ int RunGameChild(int &argc, char **argv, TChildPlay play)
                     return;
                 ++card;
                 window->MemImageMouseDown(card);
-                window->MemImageMouseUp(card);
+                window->MemImageMouseUp();
                 Tell("pressed " + QByteArray::number(card));
             });
             Tell("ready");
