@@ -298,7 +298,11 @@ void TestAccess::heldKeyUnderX11RepeatsNothing()
 {
     QFETCH(bool, marked);
     QFETCH(int, key);
-    TReleaseGrace grace(40);
+    // The game waits 40 ms under X11, where a repeat's release and press arrive together. Here the
+    // test itself sends the press after the release and an event loop pass, and on a busy machine
+    // (two busy loops per core) that pass alone once took longer than 40 ms: the wait is made
+    // long enough that only the game's handling of the pair is tried, not the test's own speed.
+    TReleaseGrace grace(1000);
     TGameFixture f;
     TForm_Gemino *w = f.Create();
     QVERIFY(ShowActive(w));
