@@ -969,8 +969,11 @@ void TestFaults::cueOnStalledStorageHoldsUpNothing()
         game.Process.write("press\n");
         QVERIFY2(game.WaitFor(QByteArray("pressed ") + n, 2000), qPrintable(game.Account()));
     }
+    // The read stalls until the test lifts it: a game waiting for it would never end, so the
+    // bound need only be one that a busy machine (and the leak check at a sanitizer build's
+    // exit) stays far below.
     game.Signal(SIGTERM);
-    QVERIFY2(game.EndedNormally(5000), qPrintable(game.Account()));
+    QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
     QCOMPARE(ReadAll(iniPath), SavedByEnde(ini));
 #endif
 }

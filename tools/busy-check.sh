@@ -31,7 +31,7 @@ while [ "$round" -le "$rounds" ]; do
     set -- --test-dir "$build" -j2 -V
     [ -z "$regex" ] || set -- "$@" -R "$regex"
     ctest "$@" >"$log/round$round.log" 2>&1 || true
-    echo "round $round: $(grep -E 'tests passed' "$log/round$round.log" || echo 'ctest did not finish')"
+    echo "round $round: $(grep -E '% tests passed' "$log/round$round.log" || echo 'ctest did not finish')"
     sed -n 's/^.*newCueStopsThePlayingOne(\(.*\)) \(the second cue began.*\)$/  \1: \2/p' "$log/round$round.log"
     round=$((round + 1))
 done
