@@ -87,8 +87,9 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 ./tools/check-install.sh
 # The same suite again with AddressSanitizer and UndefinedBehaviorSanitizer: any report fails its
-# test. Leaks are checked too, with no suppressions: errors are caught in the handler that raised
-# them, so none unwinds through Qt's frames and strands what they hold.
+# test. Leaks are checked too: errors are caught in the handler that raised them, so none unwinds
+# through Qt's frames and strands what they hold. The one suppression file, tests/data/lsan.supp,
+# names two system libraries' own leaks (libdbus, libwayland-client) and nothing of ours.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEMINO_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan build-asan/ctest
