@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 #include <memory>
 
@@ -152,3 +153,14 @@ public:
     QStringList Cues;
     QList<TStatistRec> Records; // every finished game's record, as the result dialog got it
 };
+
+// What "Ende" writes for these settings, for comparing with what another way of ending wrote.
+inline QByteArray IniWrittenByEnde(const QByteArray &ini)
+{
+    TGameFixture f;
+    f.WriteIni(ini);
+    TForm_Gemino *w = f.Create();
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("TB_Close")), Qt::LeftButton);
+    f.Window.reset();
+    return ReadAll(f.IniPath());
+}

@@ -438,15 +438,7 @@ void TestSound::sessionEndsWhateverTheServerDoes()
 {
     QFETCH(QString, server);
     const QByteArray ini = "[SETUP]\nPicSet=1\nDeckPage=2\nSoundOn=1\n[STATE]\nPlayer=Ute\n";
-    QByteArray byEnde;
-    {
-        TGameFixture f;
-        f.WriteIni(ini);
-        TForm_Gemino *w = f.Create();
-        QTest::mouseClick(w->findChild<QToolButton *>("TB_Close"), Qt::LeftButton);
-        f.Window.reset();
-        byEnde = ReadAll(f.IniPath());
-    }
+    const QByteArray byEnde = IniWrittenByEnde(ini);
     QVERIFY(byEnde != ini);
 
     QTemporaryDir home;

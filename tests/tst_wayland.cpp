@@ -97,15 +97,7 @@ void TestWayland::compositorGoneSavesLikeEnde()
     if (!WestonRuns)
         QSKIP("weston or Qt's Wayland plugin missing: the game cannot lose its compositor here");
     const QByteArray ini = "[SETUP]\nPicSet=2\nDeckPage=2\nSoundOn=0\n[STATE]\nPlayer=Ute\n";
-    QByteArray byEnde;
-    {
-        TGameFixture f;
-        f.WriteIni(ini);
-        TForm_Gemino *w = f.Create();
-        QTest::mouseClick(w->findChild<QToolButton *>("TB_Close"), Qt::LeftButton);
-        f.Window.reset();
-        byEnde = ReadAll(f.IniPath());
-    }
+    const QByteArray byEnde = IniWrittenByEnde(ini);
     QVERIFY(byEnde != ini);
 
     QTemporaryDir runtime, home;
