@@ -160,6 +160,7 @@ inline QByteArray IniWrittenByEnde(const QByteArray &ini)
     TGameFixture f;
     f.WriteIni(ini);
     TForm_Gemino *w = f.Create();
+    w->show();
     QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("TB_Close")), Qt::LeftButton);
     f.Window.reset();
     return ReadAll(f.IniPath());

@@ -59,18 +59,6 @@ constexpr char RunGameArg[] = "--run-game";
 // Settings with values the game corrects and text it normalises, so that a save shows in the bytes.
 const QByteArray SessionIni("; kept\n[setup]\nPicSet=3\nDeckPage=7\nSoundOn=0\n[STATE]\n  Player = Eva  \n[Other]\nx=1\n");
 
-// What "Ende" leaves of these settings.
-QByteArray SavedByEnde(const QByteArray &ini)
-{
-    TGameFixture f;
-    f.WriteIni(ini);
-    TForm_Gemino *w = f.Create();
-    w->show();
-    QTest::mouseClick(w->findChild<QToolButton *>("TB_Close"), Qt::LeftButton);
-    f.Window.reset();
-    return ReadAll(f.IniPath());
-}
-
 void Tell(const QByteArray &line)
 {
     std::fputs((line + '\n').constData(), stdout);
@@ -515,7 +503,7 @@ void TestFaults::sessionEndSavesLikeEnde()
     QFETCH(int, count);
     QFETCH(bool, setupOpen);
     const QByteArray ini = SessionIni;
-    const QByteArray byEnde = SavedByEnde(ini);
+    const QByteArray byEnde = IniWrittenByEnde(ini);
     QVERIFY(byEnde != ini);
 
     QTemporaryDir home;
@@ -551,7 +539,7 @@ void TestFaults::displayGoneSavesLikeEnde()
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("no Xvfb on this machine");
-    const QByteArray byEnde = SavedByEnde(SessionIni);
+    const QByteArray byEnde = IniWrittenByEnde(SessionIni);
     QProcess server;
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -974,7 +962,7 @@ void TestFaults::cueOnStalledStorageHoldsUpNothing()
     // exit) stays far below.
     game.Signal(SIGTERM);
     QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
-    QCOMPARE(ReadAll(iniPath), SavedByEnde(ini));
+    QCOMPARE(ReadAll(iniPath), IniWrittenByEnde(ini));
 #endif
 }
 
@@ -1152,7 +1140,7 @@ void TestFaults::foreignLockWaitedForBriefly()
         QVERIFY(QTest::qWaitFor([&] { return HasOpen(game.Process.processId(), results); }, 5000));
         game.Signal(SIGTERM);
         QVERIFY2(game.EndedNormally(10000), qPrintable(game.Account())); // the lock is still held
-        QCOMPARE(ReadAll(dir + QStringLiteral("geminogame.ini")), SavedByEnde(SessionIni));
+        QCOMPARE(ReadAll(dir + QStringLiteral("geminogame.ini")), IniWrittenByEnde(SessionIni));
         return;
     }
     QVERIFY2(game.WaitFor("box:Unable to open file \"" + QFile::encodeName(results) + "\".", 10000), qPrintable(game.Account()));
@@ -1391,7 +1379,7 @@ void TestFaults::strayTemporaryOfAKilledSaveRemoved()
     WriteAll(f.ConfigDir() + QStringLiteral("notes.ini.Xq3b9Z"), stray);
     f.Create();
     f.Window.reset();
-    QCOMPARE(ReadAll(f.IniPath()), SavedByEnde(SessionIni));
+    QCOMPARE(ReadAll(f.IniPath()), IniWrittenByEnde(SessionIni));
     QCOMPARE(f.ConfigFiles(), (QStringList{"geminogame.ini", "geminogame.ini.bak", "notes.ini.Xq3b9Z"}));
 }
 
@@ -1427,7 +1415,7 @@ void TestFaults::brokenStandardStreamsDoNotStopTheGame()
         QCOMPARE(DescriptorTarget(game.Process.processId(), 0), QByteArray("/dev/null"));
     game.Signal(SIGTERM);
     QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
-    QCOMPARE(ReadAll(ini), SavedByEnde(SessionIni));
+    QCOMPARE(ReadAll(ini), IniWrittenByEnde(SessionIni));
 }
 
 // Neither HOME nor XDG_CONFIG_HOME set: the settings go to ~/.config of the password database's
@@ -1577,7 +1565,7 @@ void TestFaults::foldersWhoseNamesAreNotUtf8()
     QFile saved;
     const int fd = ::open(ini.constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0 && saved.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
-    QCOMPARE(saved.readAll(), SavedByEnde(SessionIni));
+    QCOMPARE(saved.readAll(), IniWrittenByEnde(SessionIni));
     // Nothing made under a name with U+FFFD in place of the byte.
     QStringList made;
     DIR *listing = opendir(QFile::encodeName(top.path()).constData());
