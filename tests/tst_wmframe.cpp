@@ -96,23 +96,16 @@ void TestWmFrame::framedWindowFitsTheScreen()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     TProcessGuard xvfb;
-    QString display;
-    // A display number of its own: the first whose lock file nobody holds.
-    for (int n = 400 + int(getpid() % 200); n < 700 && display.isEmpty(); ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        xvfb.Process.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                                    QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(xvfb.Process.waitForStarted(5000));
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        bool ended = false;
-        for (int wait = 0; wait < 100 && !ended && !QFile::exists(socket); ++wait)
-            ended = xvfb.Process.waitForFinished(50);
-        if (!ended && QFile::exists(socket))
-            display = QStringLiteral(":%1").arg(n);
-    }
-    QVERIFY2(!display.isEmpty(), "no Xvfb");
+    // Xvfb picks a free display number itself and says which: no guess of ours can meet a lock
+    // or a socket another user's server left behind.
+    xvfb.Process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"),
+                                                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QVERIFY(xvfb.Process.waitForStarted(5000));
+    QVERIFY2(xvfb.Process.waitForReadyRead(20000), "Xvfb did not start");
+    const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.Process.readLine().trimmed());
+    QVERIFY2(display.size() > 1, "Xvfb named no display");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -124,7 +117,7 @@ void TestWmFrame::framedWindowFitsTheScreen()
     openbox.Process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     QVERIFY(openbox.Process.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, display)
-                                 .contains(QStringLiteral("window id")), 10000);
+                                 .contains(QStringLiteral("window id")), 30000);
 
     TProcessGuard game;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
