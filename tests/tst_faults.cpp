@@ -391,6 +391,61 @@ public:
     QByteArray Told;
 };
 
+// This test program and its cues copied into `folder` (down.wav replaced by `downWav` when given):
+// a program that runs where the build tree cannot be reached (a clone under /root run as nobody,
+// or a home covered by another folder). The test program needs nothing else of the build tree.
+bool CopyProgramInto(const QByteArray &folder, const QByteArray &downWav = QByteArray())
+{
+    const QString here = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    for (const char *name : {"tst_faults", "down.wav", "set.wav", "final.wav"}) {
+        QFile from(here + QLatin1String(name));
+        if (!from.open(QIODevice::ReadOnly))
+            return false;
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
+        QFile to;
+        if (fd < 0 || !to.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            return false;
+        const QByteArray bytes = std::strcmp(name, "down.wav") == 0 && !downWav.isNull() ? downWav : from.readAll();
+        if (to.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+// A folder named "café" in Latin-1 (the byte E9, not UTF-8) under a temporary folder, removed by
+// its bytes at the end: QTemporaryDir cannot name what lies under a name that is not UTF-8.
+class TLatin1Folder
+{
+    QTemporaryDir FTop;
+
+public:
+    const QByteArray Path;
+
+    TLatin1Folder() : Path(QFile::encodeName(FTop.path()) + "/caf\xE9") { FMade = ::mkdir(Path.constData(), 0755) == 0; }
+    ~TLatin1Folder()
+    {
+        nftw(Path.constData(), [](const char *name, const struct stat *, int, FTW *) { return ::remove(name); }, 16,
+             FTW_DEPTH | FTW_PHYS);
+    }
+    bool Made() const { return FMade; }
+    QString Top() const { return FTop.path(); }
+    // This test program and its cues copied into the folder, started through a link "run" beside
+    // the folder whose name is UTF-8 (the game resolves links to its real folder); the link's
+    // path, or empty when a copy failed.
+    QString CopyProgram(const QByteArray &downWav = QByteArray()) const
+    {
+        if (!CopyProgramInto(Path, downWav))
+            return QString();
+        const QString link = FTop.filePath(QStringLiteral("run"));
+        if (::symlink((Path + "/tst_faults").constData(), QFile::encodeName(link).constData()) != 0)
+            return QString();
+        return link;
+    }
+
+private:
+    bool FMade = false;
+};
+
 } // namespace
 
 class TestFaults : public QObject
@@ -406,7 +461,6 @@ private slots:
     void settingsSaveKilledLeavesOldOrNewFile();
     void sessionEndSavesLikeEnde_data();
     void sessionEndSavesLikeEnde();
-    void displayGoneSavesLikeEnde();
     void diskFullAtExitKeepsPreviousSettings_data();
     void diskFullAtExitKeepsPreviousSettings();
     void settingsWithoutReadPermissionReportedAndKept();
@@ -484,17 +538,22 @@ void TestFaults::settingsSaveKilledLeavesOldOrNewFile()
     }
 }
 
+// The session ends under the running game, by a signal or with its X server (then Qt ends the
+// process from inside its event loop): the settings are written as "Ende" writes them.
+// `signal` 0 is the X server's end, after which Qt ends the process with exit code 1.
 void TestFaults::sessionEndSavesLikeEnde_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("setupOpen");
-    QTest::newRow("SIGTERM") << SIGTERM << 1 << false;
-    QTest::newRow("SIGHUP") << SIGHUP << 1 << false;
-    QTest::newRow("SIGINT") << SIGINT << 1 << false;
-    QTest::newRow("SIGTERM twice") << SIGTERM << 2 << false;
-    QTest::newRow("SIGTERM with the setup dialog open") << SIGTERM << 1 << true;
-    QTest::newRow("SIGHUP then SIGTERM with the setup dialog open") << SIGHUP << 2 << true;
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGTERM") << SIGTERM << 1 << false << 0;
+    QTest::newRow("SIGHUP") << SIGHUP << 1 << false << 0;
+    QTest::newRow("SIGINT") << SIGINT << 1 << false << 0;
+    QTest::newRow("SIGTERM twice") << SIGTERM << 2 << false << 0;
+    QTest::newRow("SIGTERM with the setup dialog open") << SIGTERM << 1 << true << 0;
+    QTest::newRow("SIGHUP then SIGTERM with the setup dialog open") << SIGHUP << 2 << true << 0;
+    QTest::newRow("the X server ends") << 0 << 1 << false << 1;
 }
 
 void TestFaults::sessionEndSavesLikeEnde()
@@ -502,6 +561,7 @@ void TestFaults::sessionEndSavesLikeEnde()
     QFETCH(int, signal);
     QFETCH(int, count);
     QFETCH(bool, setupOpen);
+    QFETCH(int, exitCode);
     const QByteArray ini = SessionIni;
     const QByteArray byEnde = IniWrittenByEnde(ini);
     QVERIFY(byEnde != ini);
@@ -513,6 +573,20 @@ void TestFaults::sessionEndSavesLikeEnde()
     QProcess game;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    QProcess server;
+    if (signal == 0) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("no Xvfb on this machine");
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1280x1024x24")});
+        QVERIFY2(server.waitForReadyRead(20000), "Xvfb did not start");
+        const QByteArray display = server.readLine().trimmed();
+        QVERIFY(!display.isEmpty());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
+    }
     game.setProcessEnvironment(env);
     QStringList args{QString::fromLatin1(RunGameArg)};
     if (setupOpen)
@@ -521,51 +595,22 @@ void TestFaults::sessionEndSavesLikeEnde()
     QVERIFY2(game.waitForStarted(), qPrintable(game.errorString()));
     QVERIFY2(game.waitForReadyRead(20000), "the game never came up");
     QCOMPARE(ReadAll(iniPath), ini); // nothing written while it runs
-    ::kill(static_cast<pid_t>(game.processId()), signal);
-    if (count > 1)
-        ::kill(static_cast<pid_t>(game.processId()), SIGTERM);
+    if (signal == 0) {
+        // Ended as a server ends that is stopped: its clients' connections break all the same,
+        // and it leaves no lock file or socket behind in /tmp.
+        server.terminate();
+        QVERIFY(server.waitForFinished(20000));
+    } else {
+        ::kill(static_cast<pid_t>(game.processId()), signal);
+        if (count > 1)
+            ::kill(static_cast<pid_t>(game.processId()), SIGTERM);
+    }
     QVERIFY(game.waitForFinished(20000));
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(game.exitCode(), 0);
+    QCOMPARE(game.exitCode(), exitCode);
     QCOMPARE(ReadAll(iniPath), byEnde);
     // The save left nothing beside the file.
     QCOMPARE(QDir(QFileInfo(iniPath).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
-}
-
-// The X server dies under the running game: Qt ends the process from inside its event loop, and
-// the settings are still written as "Ende" writes them.
-void TestFaults::displayGoneSavesLikeEnde()
-{
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        QSKIP("no Xvfb on this machine");
-    const QByteArray byEnde = IniWrittenByEnde(SessionIni);
-    QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x1024x24")});
-    QVERIFY2(server.waitForReadyRead(20000), "Xvfb did not start");
-    const QByteArray display = server.readLine().trimmed();
-    QVERIFY(!display.isEmpty());
-
-    QTemporaryDir home;
-    const QString iniPath = home.path() + QStringLiteral("/Gemino Game/geminogame.ini");
-    WriteAll(iniPath, SessionIni);
-    QProcess game;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
-    game.setProcessEnvironment(env);
-    game.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(RunGameArg)});
-    QVERIFY2(game.waitForStarted(), qPrintable(game.errorString()));
-    QVERIFY2(game.waitForReadyRead(20000), "the game never came up");
-    QCOMPARE(ReadAll(iniPath), SessionIni);
-    server.kill();
-    QVERIFY(server.waitForFinished(20000));
-    QVERIFY(game.waitForFinished(20000));
-    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(ReadAll(iniPath), byEnde);
 }
 
 void TestFaults::diskFullAtExitKeepsPreviousSettings_data()
@@ -1027,25 +1072,15 @@ void TestFaults::cueMessagesSayWhatAndWhere()
     QFETCH(bool, latin1Folder);
     QFETCH(QByteArray, said);
     QFETCH(QByteArray, notSaid);
-    QTemporaryDir top, home;
+    QTemporaryDir home;
+    TLatin1Folder top;
     QString program = QCoreApplication::applicationFilePath();
     if (latin1Folder) {
-        const QByteArray folder = QFile::encodeName(top.path()) + "/caf\xE9";
-        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
-        const QString here = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        for (const char *name : {"tst_faults", "down.wav", "set.wav", "final.wav"}) {
-            QFile from(here + QLatin1String(name));
-            QVERIFY(from.open(QIODevice::ReadOnly));
-            const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
-            QFile to;
-            QVERIFY(fd >= 0 && to.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
-            const QByteArray bytes = std::strcmp(name, "down.wav") == 0 ? Garbage(2000, 7) : from.readAll();
-            QCOMPARE(to.write(bytes), bytes.size());
-        }
-        program = top.filePath(QStringLiteral("run"));
-        QVERIFY(::symlink((folder + "/tst_faults").constData(), QFile::encodeName(program).constData()) == 0);
+        QVERIFY(top.Made());
+        program = top.CopyProgram(Garbage(2000, 7));
+        QVERIFY(!program.isEmpty());
         // The byte that is not UTF-8 shown as U+FFFD, as Qt's log writes it.
-        said.prepend(QFile::encodeName(top.path()) + "/caf\xEF\xBF\xBD");
+        said.prepend(QFile::encodeName(top.Top()) + "/caf\xEF\xBF\xBD");
     }
     WriteAll(home.path() + QStringLiteral("/Gemino Game/geminogame.ini"), "[SETUP]\nSoundOn=1\n");
     TChildSetup setup;
@@ -1274,6 +1309,10 @@ void TestFaults::inPlaceRewriteKilledNeverLeavesAnEmptyFile()
     WriteAll(path, big);
     QVERIFY(QFile::setPermissions(path, WritableByAll));
     QVERIFY(QFile::setPermissions(dir.path(), ReadOnlyFolder));
+    // A copy of this program that nobody can run wherever the build tree lies.
+    QTemporaryDir programDir;
+    OpenForEveryone(programDir.path());
+    QVERIFY(CopyProgramInto(QFile::encodeName(programDir.path())));
     TIniFile a(path), b(path);
     WriteSettings(a, SavedA);
     WriteSettings(b, SavedB);
@@ -1288,7 +1327,7 @@ void TestFaults::inPlaceRewriteKilledNeverLeavesAnEmptyFile()
         TChildSetup setup;
         setup.AsNobody = true;
         ApplyChildSetup(saver, setup);
-        saver.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SaveLoopArg), path});
+        saver.start(programDir.filePath(QStringLiteral("tst_faults")), {QString::fromLatin1(SaveLoopArg), path});
         QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
         QVERIFY2(saver.waitForReadyRead(60000), qPrintable(saver.readAllStandardError()));
         QThread::usleep(random.bounded(50000));
@@ -1405,7 +1444,8 @@ void TestFaults::brokenStandardStreamsDoNotStopTheGame()
     TChildSetup setup;
     setup.StandardError = decltype(setup.StandardError)(standardError);
     setup.InputClosed = inputClosed;
-    setup.Env << "XDG_RUNTIME_DIR";
+    // Qt then makes a runtime folder of its own in the temporary folder: the test's home here.
+    setup.Env << "XDG_RUNTIME_DIR" << "TMPDIR=" + QFile::encodeName(home.path());
     TGameChild game;
     QVERIFY2(game.Start(setup, QStringLiteral("warn"), home.path()), qPrintable(game.Account()));
     QVERIFY2(game.WaitFor("warned", 10000), qPrintable(game.Account()));
@@ -1428,8 +1468,12 @@ void TestFaults::homeFromThePasswordDatabase()
     TChildSetup setup;
     setup.Env << "HOME" << "XDG_CONFIG_HOME";
     setup.HomeOverlay = QFile::encodeName(home.path());
+    // Started from a copy outside root's home, which the overlay covers (a clone under /root).
+    QTemporaryDir programDir;
+    QVERIFY(CopyProgramInto(QFile::encodeName(programDir.path())));
     TGameChild game;
-    QVERIFY2(game.Start(setup, QStringLiteral("ende"), QString()), qPrintable(game.Account()));
+    QVERIFY2(game.Start(setup, QStringLiteral("ende"), QString(), programDir.filePath(QStringLiteral("tst_faults"))),
+             qPrintable(game.Account()));
     QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
     QCOMPARE(ReadAll(home.path() + QStringLiteral("/.config/Gemino Game/geminogame.ini")),
              QByteArray("[SETUP]\r\nPicSet=0\r\nDeckPage=1\r\nSoundOn=1\r\n\r\n[STATE]\r\nPlayer=\r\n"));
@@ -1522,14 +1566,9 @@ void TestFaults::foldersWhoseNamesAreNotUtf8_data()
 void TestFaults::foldersWhoseNamesAreNotUtf8()
 {
     QFETCH(bool, programThere);
-    QTemporaryDir top;
-    const QByteArray latin1 = QFile::encodeName(top.path()) + "/caf\xE9";
-    QVERIFY(::mkdir(latin1.constData(), 0755) == 0);
-    // Removed by its bytes: QTemporaryDir cannot name what lies under a name that is not UTF-8.
-    const auto removeLatin1 = qScopeGuard([&] {
-        nftw(latin1.constData(), [](const char *name, const struct stat *, int, FTW *) { return ::remove(name); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    });
+    TLatin1Folder top;
+    QVERIFY(top.Made());
+    const QByteArray &latin1 = top.Path;
     QVERIFY(::mkdir((latin1 + "/Gemino Game").constData(), 0755) == 0);
     const QByteArray ini = latin1 + "/Gemino Game/geminogame.ini";
     {
@@ -1540,19 +1579,8 @@ void TestFaults::foldersWhoseNamesAreNotUtf8()
     }
     QString program = QCoreApplication::applicationFilePath();
     if (programThere) {
-        // The test program and its cues copied into the Latin-1 folder, started through a link
-        // whose name is UTF-8 (the game resolves links to its real folder).
-        const QString here = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        for (const char *name : {"tst_faults", "down.wav", "set.wav", "final.wav"}) {
-            QFile from(here + QLatin1String(name));
-            QVERIFY(from.open(QIODevice::ReadOnly));
-            const int fd = ::open((latin1 + '/' + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
-            QFile to;
-            QVERIFY(fd >= 0 && to.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
-            QCOMPARE(to.write(from.readAll()), from.size());
-        }
-        program = top.filePath(QStringLiteral("run"));
-        QVERIFY(::symlink((latin1 + "/tst_faults").constData(), QFile::encodeName(program).constData()) == 0);
+        program = top.CopyProgram();
+        QVERIFY(!program.isEmpty());
     }
     TChildSetup setup;
     setup.Env << "XDG_CONFIG_HOME=" + latin1;
@@ -1568,7 +1596,7 @@ void TestFaults::foldersWhoseNamesAreNotUtf8()
     QCOMPARE(saved.readAll(), IniWrittenByEnde(SessionIni));
     // Nothing made under a name with U+FFFD in place of the byte.
     QStringList made;
-    DIR *listing = opendir(QFile::encodeName(top.path()).constData());
+    DIR *listing = opendir(QFile::encodeName(top.Top()).constData());
     QVERIFY(listing);
     while (const dirent *entry = readdir(listing))
         made << QString::fromLatin1(entry->d_name);

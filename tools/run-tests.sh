@@ -80,7 +80,18 @@ run_ctest_as_nobody() {
     trap - EXIT
 }
 
-run_ctest build build/ctest
+# The suite's temporary files go to a folder of this run's own, which must be empty again when the
+# suite ends: a test leaves nothing behind on the machine. (Homes and runtime folders are the
+# build tree's own: tests/CMakeLists.txt.)
+suite_tmp=$(mktemp -d "${TMPDIR:-/tmp}/gemino-tests.XXXXXX")
+TMPDIR=$suite_tmp run_ctest build build/ctest
+if [ -n "$(ls -A "$suite_tmp")" ]; then
+    echo "run-tests: the suite left these behind in its temporary folder $suite_tmp:" >&2
+    find "$suite_tmp" -mindepth 1 -maxdepth 2 >&2
+    closing_count
+    exit 1
+fi
+rmdir "$suite_tmp"
 if [ "$(id -u)" -eq 0 ]; then
     echo "run-tests: the suite again as nobody"
     run_ctest_as_nobody build
