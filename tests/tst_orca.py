@@ -92,7 +92,8 @@ class Session:
         # before the game sees it, and behind Orca's echo of the repeats a repeat's release and
         # press reached the game up to 2.2 s apart (measured), which the game takes for a key
         # let go and pressed again.
-        self._spawn("xvfb", ["Xvfb", "-displayfd", str(write), "-screen", "0", "1366x768x24",
+        # -noreset: no reset when the last client leaves, which turns away one that connects then.
+        self._spawn("xvfb", ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1366x768x24",
                              "-nolisten", "tcp", "-auth", "/dev/null", "-ardelay", "3000"],
                     pass_fds=(write,))
         os.close(write)

@@ -18,15 +18,21 @@
 namespace {
 constexpr char RunGameArg[] = "--run-game";
 
-QString Run(const QString &program, const QStringList &args, const QString &display)
+// What a tool prints on the display, or empty when it fails; `failure` then gets its words.
+QString Run(const QString &program, const QStringList &args, const QString &display, QString *failure = nullptr)
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     tool.setProcessEnvironment(env);
     tool.start(program, args);
-    if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
+    const bool finished = tool.waitForFinished(20000);
+    if (!finished || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        if (failure)
+            *failure = finished ? QString::fromLocal8Bit(tool.readAllStandardError()).trimmed()
+                                : QStringLiteral("no answer within 20 s");
         return QString();
+    }
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
@@ -98,8 +104,11 @@ void TestWmFrame::framedWindowFitsTheScreen()
     QVERIFY(home.isValid());
     TProcessGuard xvfb;
     // Xvfb picks a free display number itself and says which: no guess of ours can meet a lock
-    // or a socket another user's server left behind.
-    xvfb.Process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+    // or a socket another user's server left behind. Without -noreset it resets whenever its
+    // last client leaves, as each xprop below does before openbox is up: a client that connects
+    // during a reset is turned away (openbox then said "Failed to open the display" and ended).
+    xvfb.Process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                                                QStringLiteral("-screen"),
                                                 QStringLiteral("0"),
                                                 QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -117,14 +126,21 @@ void TestWmFrame::framedWindowFitsTheScreen()
     openbox.Process.setProcessEnvironment(env);
     openbox.Process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     QVERIFY(openbox.Process.waitForStarted(5000));
-    // openbox has been seen never to take a second display in the package build's unprivileged
-    // run (cause not found yet): that row then says so and skips instead of failing the build.
-    QDeadlineTimer managerUp(30000);
-    while (!Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, display)
-                .contains(QStringLiteral("window id"))) {
-        if (managerUp.hasExpired())
-            QSKIP(qPrintable(QStringLiteral("openbox did not manage %1 within 30 s: %2").arg(display,
-                             QString::fromLocal8Bit(openbox.Process.readAllStandardError()))));
+    // The window manager has taken the display once it names its check window on the root.
+    QDeadlineTimer managerUp(60000);
+    QString said, failure;
+    while (!(said = Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, display,
+                        &failure)).contains(QStringLiteral("window id"))) {
+        if (managerUp.hasExpired() || openbox.Process.state() == QProcess::NotRunning) {
+            openbox.Process.waitForFinished(1000);
+            QFAIL(qPrintable(QStringLiteral("openbox did not manage %1 (openbox %2, exit code %3; Xvfb %4; xprop said \"%5\"): %6")
+                                 .arg(display,
+                                      openbox.Process.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"))
+                                 .arg(openbox.Process.exitCode())
+                                 .arg(xvfb.Process.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
+                                      said.isEmpty() ? failure : said.trimmed(),
+                                      QString::fromLocal8Bit(openbox.Process.readAllStandardError()))));
+        }
         QTest::qWait(100);
     }
 
@@ -135,10 +151,22 @@ void TestWmFrame::framedWindowFitsTheScreen()
     game.Process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(RunGameArg)});
     QVERIFY(game.Process.waitForStarted(5000));
     QString id;
-    QTRY_VERIFY_WITH_TIMEOUT(!(id = Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                    QStringLiteral("--name"), QStringLiteral("^Gemino Game$")},
-                                        display).split(QLatin1Char('\n')).value(0).trimmed()).isEmpty(),
-                             10000);
+    QDeadlineTimer shown(30000);
+    while ((id = Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                 QStringLiteral("^Gemino Game$")},
+                     display, &failure).split(QLatin1Char('\n')).value(0).trimmed()).isEmpty()) {
+        if (shown.hasExpired() || game.Process.state() == QProcess::NotRunning) {
+            game.Process.waitForFinished(1000);
+            QFAIL(qPrintable(QStringLiteral("no window of the game shown on %1 (game %2, exit code %3; xdotool said \"%4\"; "
+                                            "the windows there: %5): %6")
+                                 .arg(display,
+                                      game.Process.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"))
+                                 .arg(game.Process.exitCode())
+                                 .arg(failure, Run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}, display),
+                                      QString::fromLocal8Bit(game.Process.readAllStandardError()))));
+        }
+        QTest::qWait(100);
+    }
     // Settled: the same framed rectangle three times in a row.
     QRect framed, last;
     int same = 0;

@@ -98,7 +98,8 @@ int main(int argc, char **argv)
         for (int n = 140 + int(getpid() % 200); n < 400 && XDisplay.isEmpty(); ++n) {
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
-            xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
+            // -noreset: no reset when a client leaves, which turns away one that connects then.
+            xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-noreset"), QStringLiteral("-screen"),
                                                  QStringLiteral("0"), QStringLiteral("1366x768x24"),
                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
