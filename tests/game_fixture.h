@@ -98,7 +98,7 @@ public:
     int PartnerOf(int I) const
     {
         for (int J = 1; J <= MemCount; ++J) {
-            if (J != I && Window->Board().MemRec[J].Number == Window->Board().MemRec[I].Number)
+            if (J != I && Window->Board().MemRec(J).Number == Window->Board().MemRec(I).Number)
                 return J;
         }
         return 0;
@@ -107,7 +107,7 @@ public:
     int StrangerOf(int I) const
     {
         for (int J = 1; J <= MemCount; ++J) {
-            if (Window->Board().MemRec[J].Number != Window->Board().MemRec[I].Number)
+            if (Window->Board().MemRec(J).Number != Window->Board().MemRec(I).Number)
                 return J;
         }
         return 0;
@@ -130,7 +130,7 @@ public:
     void FindAllPairs()
     {
         for (int I = 1; I <= MemCount; ++I) {
-            if (Window->Board().MemRec[I].State == TMemState::Found)
+            if (Window->Board().MemRec(I).State == TMemState::Found)
                 continue;
             Turn(I);
             Turn(PartnerOf(I));

@@ -191,7 +191,7 @@ void TestAccess::arrowsMoveOverTheGrid()
     QCOMPARE(QApplication::focusWidget(), w->MemImageAt(to));
     // Moving turns nothing.
     QVERIFY(!w->ClockTimer()->isActive());
-    QCOMPARE(w->Board().MemRec[to].State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec(to).State, TMemState::Covered);
 }
 
 void TestAccess::spacePlaysLikeTheMouse_data()
@@ -214,7 +214,7 @@ void TestAccess::spacePlaysLikeTheMouse()
     const int second = equal ? mouse.PartnerOf(first) : mouse.StrangerOf(first);
     mouse.Turn(first);
     mouse.Press(second);
-    const bool bothShownWhileHeld = mouse.Window->Board().MemRec[second].State == TMemState::Open;
+    const bool bothShownWhileHeld = mouse.Window->Board().MemRec(second).State == TMemState::Open;
     mouse.Release(second);
 
     TGameFixture keys;
@@ -224,24 +224,24 @@ void TestAccess::spacePlaysLikeTheMouse()
     TCardButton *b = w->MemImageAt(second);
     a->setFocus();
     QTest::keyPress(a, Qt::Key(key));
-    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(first).State, TMemState::Open);
     QVERIFY(w->ClockTimer()->isActive());
     QTest::keyRelease(a, Qt::Key(key));
-    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(first).State, TMemState::Open);
     b->setFocus();
     QTest::keyPress(b, Qt::Key(key));
     // Both faces stay up while the key is held.
-    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
-    QCOMPARE(w->Board().MemRec[second].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(first).State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(second).State, TMemState::Open);
     QVERIFY(bothShownWhileHeld);
     QTest::keyRelease(b, Qt::Key(key));
 
     const TMemState after = equal ? TMemState::Found : TMemState::Covered;
-    QCOMPARE(w->Board().MemRec[first].State, after);
-    QCOMPARE(w->Board().MemRec[second].State, after);
+    QCOMPARE(w->Board().MemRec(first).State, after);
+    QCOMPARE(w->Board().MemRec(second).State, after);
     QCOMPARE(w->findChild<QLabel *>("Label_Counter")->text(), equal ? QStringLiteral("1/10") : QStringLiteral("0/10"));
     QCOMPARE(keys.Cues, mouse.Cues);
-    QCOMPARE(mouse.Window->Board().MemRec[first].State, after);
+    QCOMPARE(mouse.Window->Board().MemRec(first).State, after);
 }
 
 void TestAccess::keyRepeatAndFocusLossReleaseOnce()
@@ -269,10 +269,10 @@ void TestAccess::keyRepeatAndFocusLossReleaseOnce()
     other->setFocus();
     QSignalSpy otherReleased(other, &TCardButton::released);
     SendKey(other, QEvent::KeyPress, Qt::Key_Space);
-    QCOMPARE(w->Board().MemRec[stranger].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(stranger).State, TMemState::Open);
     QTest::keyClick(other, stranger % 5 == 1 ? Qt::Key_Right : Qt::Key_Left);
     QCOMPARE(otherReleased.count(), 1);
-    QCOMPARE(w->Board().MemRec[stranger].State, TMemState::Covered); // compared on that release
+    QCOMPARE(w->Board().MemRec(stranger).State, TMemState::Covered); // compared on that release
     QWidget *next = QApplication::focusWidget();
     QVERIFY(next != other);
     QSignalSpy nextPressed(static_cast<TCardButton *>(next), &TCardButton::pressed);
@@ -310,7 +310,7 @@ void TestAccess::heldKeyUnderX11RepeatsNothing()
     w->MemImageAt(first)->setFocus();
     SendKey(w->MemImageAt(first), QEvent::KeyPress, Qt::Key(key), false, 1000);
     SendKey(w->MemImageAt(first), QEvent::KeyRelease, Qt::Key(key), false, 1100);
-    QTRY_COMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    QTRY_COMPARE(w->Board().MemRec(first).State, TMemState::Open);
     TCardButton *card = w->MemImageAt(second);
     card->setFocus();
     QSignalSpy released(card, &TCardButton::released);
@@ -323,12 +323,12 @@ void TestAccess::heldKeyUnderX11RepeatsNothing()
     }
     QTest::qWait(100);
     QCOMPARE(released.count(), 0);
-    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
-    QCOMPARE(w->Board().MemRec[second].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(first).State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(second).State, TMemState::Open);
     SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 4010);
     QTRY_COMPARE(released.count(), 1);
-    QCOMPARE(w->Board().MemRec[first].State, TMemState::Covered);
-    QCOMPARE(w->Board().MemRec[second].State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec(first).State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec(second).State, TMemState::Covered);
     QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav"}));
     // A quick second tap of its own, not a repeat, is a press of its own.
     SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 5000);
@@ -387,7 +387,7 @@ void TestAccess::cardNamesFollowTheBoard()
     for (int I : {1, 12, 20})
         QCOMPARE(AccessibleName(w->MemImageAt(I)), QStringLiteral("Karte %1, verdeckt").arg(I));
 
-    const QString face = FaceDescription(w->Board().MemRec[1].FileName);
+    const QString face = FaceDescription(w->Board().MemRec(1).FileName);
     QVERIFY(!face.isEmpty());
     f.Press(1);
     QCOMPARE(AccessibleName(w->MemImageAt(1)), QStringLiteral("Karte 1, offen: ") + face);
@@ -444,7 +444,7 @@ void TestAccess::nameChangeIsAnnounced()
     QCOMPARE(announced, (QList<std::pair<QObject *, QAccessible::Event>>{{card, QAccessible::Focus}}));
     QAccessibleInterface *after = QAccessible::queryAccessibleInterface(card);
     QVERIFY(QAccessible::uniqueId(after) != idBefore);
-    QCOMPARE(after->text(QAccessible::Name), TBoardView::MemImageName(4, w->Board().MemRec[4]));
+    QCOMPARE(after->text(QAccessible::Name), TBoardView::MemImageName(4, w->Board().MemRec(4)));
     QCOMPARE(after->role(), QAccessible::Button);
     QVERIFY(after->state().focused);
     QVERIFY(after->state().pressed); // the key is still down
@@ -461,8 +461,8 @@ void TestAccess::pressActionTurnsTheCard()
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(w->Board().MemRec[9].State, TMemState::Open);
-    QCOMPARE(iface->text(QAccessible::Name), TBoardView::MemImageName(9, w->Board().MemRec[9]));
+    QCOMPARE(w->Board().MemRec(9).State, TMemState::Open);
+    QCOMPARE(iface->text(QAccessible::Name), TBoardView::MemImageName(9, w->Board().MemRec(9)));
 }
 
 void TestAccess::topPanelIsAPlainPanel()
@@ -540,7 +540,7 @@ void TestAccess::newGameKeyDealsAndKeepsTheFocus()
     card->setFocus();
     QTest::keyClick(card, Qt::Key_N, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(w->Board().FoundPairs(), 0, 2000);
-    QCOMPARE(w->Board().MemRec[1].State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec(1).State, TMemState::Covered);
     QVERIFY(w->ClockTimer()->isActive());
     QCOMPARE(QApplication::focusWidget(), card);
 }
@@ -559,7 +559,7 @@ void TestAccess::helpKeyOpensTheHelp()
     QTRY_VERIFY_WITH_TIMEOUT(answer.Answered(), 3000);
     QCOMPARE(title, QStringLiteral("Anleitung"));
     QTRY_VERIFY(!answer.Dialog());
-    QCOMPARE(w->Board().MemRec[1].State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec(1).State, TMemState::Covered);
 }
 
 void TestAccess::labelsAreTiedToTheirFields()

@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 // Records every picture the board asks to show, in order, as "card:picture".
@@ -18,6 +21,60 @@ public:
     }
     QStringList Loads;
 };
+
+// Deals the layout a test chooses: it draws, for each picture in turn, its two cards in
+// ascending order, so no draw is rejected. `cards` names the picture of some cards; the other
+// pictures fill the remaining cards two by two, in ascending order. A later deal repeats it.
+class TLayoutRandom : public TRandomGenerator
+{
+public:
+    explicit TLayoutRandom(std::initializer_list<std::pair<int, int>> cards)
+    {
+        std::array<int, MemCount + 1> picture{};
+        std::array<int, PairCount + 1> placed{};
+        for (const auto &[I, P] : cards) {
+            if (I < 1 || I > MemCount || picture[I] != 0 || P < 1 || P > PairCount || ++placed[P] > 2)
+                qFatal("TLayoutRandom: no such layout");
+            picture[I] = P;
+        }
+        int filler = 1;
+        for (int I = 1; I <= MemCount; ++I) {
+            if (picture[I] != 0)
+                continue;
+            while (placed[filler] == 2)
+                ++filler;
+            picture[I] = filler;
+            ++placed[filler];
+        }
+        for (int P = 1; P <= PairCount; ++P) {
+            for (int I = 1; I <= MemCount; ++I) {
+                if (picture[I] == P)
+                    FDraws.push_back(I - 1);
+            }
+        }
+    }
+    int Random(int range) override { return FDraws[FNext++ % FDraws.size()] % range; }
+
+private:
+    std::vector<int> FDraws;
+    std::size_t FNext = 0;
+};
+
+// Covers every card and deals the chosen layout, the way a new game does.
+void Deal(TCardBoard &board, std::initializer_list<std::pair<int, int>> cards)
+{
+    TLayoutRandom random(cards);
+    board.ResetMemImages(1);
+    board.NumbersMemImages(0, random);
+}
+
+// Opens both cards and compares them on the release, as a player finding a pair does.
+bool FindPair(TCardBoard &board, int first, int second)
+{
+    board.OpenMemImage(first);
+    board.OpenMemImage(second);
+    return board.CheckMemImages(1);
+}
 } // namespace
 
 class TestBoard : public QObject
@@ -81,7 +138,7 @@ void TestBoard::dealPlacesEveryPictureTwice()
         board.NumbersMemImages(PicSet, random);
         QMap<int, QStringList> byNumber;
         for (int I = 1; I <= MemCount; ++I) {
-            const TMemRec &rec = board.MemRec[I];
+            const TMemRec &rec = board.MemRec(I);
             QCOMPARE(rec.State, TMemState::Covered);
             QVERIFY2(rec.Number >= 1 && rec.Number <= 10, qPrintable(QString::number(rec.Number)));
             QCOMPARE(rec.FileName, QStringLiteral("PIC_%1").arg(firstFace + rec.Number - 1));
@@ -101,11 +158,11 @@ void TestBoard::sameSeedGivesSameLayout()
     second.NumbersMemImages(PicSet, secondRandom);
     bool differsFromNext = false;
     for (int I = 1; I <= MemCount; ++I)
-        QCOMPARE(first.MemRec[I].Number, second.MemRec[I].Number);
+        QCOMPARE(first.MemRec(I).Number, second.MemRec(I).Number);
     // A later deal continues the sequence and gives another layout.
     second.NumbersMemImages(PicSet, secondRandom);
     for (int I = 1; I <= MemCount; ++I)
-        differsFromNext |= first.MemRec[I].Number != second.MemRec[I].Number;
+        differsFromNext |= first.MemRec(I).Number != second.MemRec(I).Number;
     QVERIFY(differsFromNext);
 }
 
@@ -115,17 +172,25 @@ void TestBoard::resetCoversEveryCardAndKeepsLayout()
     TRecordingView view(board);
     TRandomGenerator random(7);
     board.NumbersMemImages(PicSet, random);
-    const auto layout = board.MemRec;
-    board.MemRec[3].State = TMemState::Open;
-    board.MemRec[8].State = TMemState::Found;
+    std::array<TMemRec, MemCount + 1> layout;
+    for (int I = 1; I <= MemCount; ++I)
+        layout[I] = board.MemRec(I);
+    // Card 8 found with its partner, card 3 open.
+    int partner = 1;
+    while (partner == 8 || board.MemRec(partner).Number != board.MemRec(8).Number)
+        ++partner;
+    QVERIFY(FindPair(board, 8, partner));
+    const int open = partner == 3 ? 4 : 3;
+    board.OpenMemImage(open);
+    QCOMPARE(board.MemRec(open).State, TMemState::Open);
     view.Loads.clear();
     board.ResetMemImages(DeckPage);
     QCOMPARE(view.Loads.size(), MemCount);
     for (int I = 1; I <= MemCount; ++I) {
         QCOMPARE(view.Loads[I - 1], QStringLiteral("%1:DECK_1").arg(I));
-        QCOMPARE(board.MemRec[I].State, TMemState::Covered);
-        QCOMPARE(board.MemRec[I].Number, layout[I].Number);
-        QCOMPARE(board.MemRec[I].FileName, layout[I].FileName);
+        QCOMPARE(board.MemRec(I).State, TMemState::Covered);
+        QCOMPARE(board.MemRec(I).Number, layout[I].Number);
+        QCOMPARE(board.MemRec(I).FileName, layout[I].FileName);
     }
 }
 
@@ -159,21 +224,24 @@ void TestBoard::checkWithFewerThanTwoOpenChangesNothing()
     TRandomGenerator random(3);
     board.NumbersMemImages(PicSet, random);
     QVERIFY(!board.CheckMemImages(DeckPage));
-    board.MemRec[11].State = TMemState::Open;
+    QVERIFY(view.Loads.isEmpty());
+    board.OpenMemImage(11);
+    view.Loads.clear();
     QVERIFY(!board.CheckMemImages(DeckPage));
-    QCOMPARE(board.MemRec[11].State, TMemState::Open);
+    QCOMPARE(board.MemRec(11).State, TMemState::Open);
     QVERIFY(view.Loads.isEmpty());
 }
 
 void TestBoard::checkEqualPairMarksBothFound()
 {
     TCardBoard board;
+    Deal(board, {{7, 4}, {12, 4}});
+    board.OpenMemImage(7);
+    board.OpenMemImage(12);
     TRecordingView view(board);
-    board.MemRec[7] = {TMemState::Open, 4, "PIC_4"};
-    board.MemRec[12] = {TMemState::Open, 4, "PIC_4"};
     QVERIFY(board.CheckMemImages(DeckPage));
-    QCOMPARE(board.MemRec[7].State, TMemState::Found);
-    QCOMPARE(board.MemRec[12].State, TMemState::Found);
+    QCOMPARE(board.MemRec(7).State, TMemState::Found);
+    QCOMPARE(board.MemRec(12).State, TMemState::Found);
     QVERIFY(view.Loads.isEmpty());
 }
 
@@ -181,68 +249,71 @@ void TestBoard::checkUnequalPairCoversBothInOrder()
 {
     DeckPage = 2;
     TCardBoard board;
+    Deal(board, {{7, 4}, {12, 9}});
+    board.OpenMemImage(7);
+    board.OpenMemImage(12);
     TRecordingView view(board);
-    board.MemRec[7] = {TMemState::Open, 4, "PIC_4"};
-    board.MemRec[12] = {TMemState::Open, 9, "PIC_9"};
     QVERIFY(!board.CheckMemImages(DeckPage));
     QCOMPARE(view.Loads, (QStringList{"7:DECK_2", "12:DECK_2"}));
-    QCOMPARE(board.MemRec[7].State, TMemState::Covered);
-    QCOMPARE(board.MemRec[12].State, TMemState::Covered);
+    QCOMPARE(board.MemRec(7).State, TMemState::Covered);
+    QCOMPARE(board.MemRec(12).State, TMemState::Covered);
 }
 
 void TestBoard::checkLooksOnlyAtTwoLowestOpenCards()
 {
+    // A session lets a player open no third card, but the board itself does not count them.
     TCardBoard board;
-    TRecordingView view(board);
-    board.MemRec[3] = {TMemState::Open, 2, "PIC_2"};
-    board.MemRec[9] = {TMemState::Open, 2, "PIC_2"};
-    board.MemRec[15] = {TMemState::Open, 5, "PIC_5"};
+    Deal(board, {{3, 2}, {9, 2}, {15, 5}});
+    board.OpenMemImage(15);
+    board.OpenMemImage(9);
+    board.OpenMemImage(3);
     QVERIFY(board.CheckMemImages(DeckPage));
-    QCOMPARE(board.MemRec[3].State, TMemState::Found);
-    QCOMPARE(board.MemRec[9].State, TMemState::Found);
-    QCOMPARE(board.MemRec[15].State, TMemState::Open);
+    QCOMPARE(board.MemRec(3).State, TMemState::Found);
+    QCOMPARE(board.MemRec(9).State, TMemState::Found);
+    QCOMPARE(board.MemRec(15).State, TMemState::Open);
 }
 
 void TestBoard::finalOnlyWhenAllFound()
 {
+    // Cards are found two at a time, so the last pair is the first and the last card: the
+    // board is not complete while they are covered, nor while they are open.
     TCardBoard board;
-    TRecordingView view(board);
-    TRandomGenerator random(5);
-    board.ResetMemImages(DeckPage);
-    board.NumbersMemImages(PicSet, random);
+    Deal(board, {{1, 10}, {20, 10}});
     QVERIFY(!board.FinalMemImages());
-    for (int I = 1; I <= MemCount; ++I)
-        board.MemRec[I].State = TMemState::Found;
+    for (int P = 1; P < PairCount; ++P)
+        QVERIFY(FindPair(board, 2 * P, 2 * P + 1));
+    QCOMPARE(board.MemRec(19).State, TMemState::Found);
+    QCOMPARE(board.MemRec(1).State, TMemState::Covered);
+    QVERIFY(!board.FinalMemImages());
+    board.OpenMemImage(20);
+    board.OpenMemImage(1);
+    QVERIFY(!board.FinalMemImages());
+    QVERIFY(board.CheckMemImages(DeckPage));
     QVERIFY(board.FinalMemImages());
-    board.MemRec[20].State = TMemState::Open;
-    QVERIFY(!board.FinalMemImages());
-    board.MemRec[20].State = TMemState::Found;
-    board.MemRec[1].State = TMemState::Covered;
-    QVERIFY(!board.FinalMemImages());
 }
 
 void TestBoard::pressOpensCoveredKeepsOpenIgnoresFound()
 {
     TCardBoard board;
+    Deal(board, {{4, 3}, {9, 6}, {14, 6}});
+    QVERIFY(FindPair(board, 9, 14));
     TRecordingView view(board);
     QSignalSpy changed(&board, &TCardBoard::cardChanged);
-    board.MemRec[4] = {TMemState::Covered, 3, "PIC_3"};
-    board.MemRec[9] = {TMemState::Found, 6, "PIC_6"};
     // The face is asked for before the card is open, and the change is told once it is.
     connect(&board, &TCardBoard::faceChanged, this,
-            [&board] { QCOMPARE(board.MemRec[4].State, TMemState::Covered); });
+            [&board] { QCOMPARE(board.MemRec(4).State, TMemState::Covered); });
     QVERIFY(board.OpenMemImage(4));
-    QCOMPARE(board.MemRec[4].State, TMemState::Open);
+    QCOMPARE(board.MemRec(4).State, TMemState::Open);
     QCOMPARE(view.Loads, QStringList{"4:PIC_3"});
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), 4);
     // Pressed again while open: still a move, but nothing is loaded or reported.
     QVERIFY(board.OpenMemImage(4));
-    QCOMPARE(board.MemRec[4].State, TMemState::Open);
+    QCOMPARE(board.MemRec(4).State, TMemState::Open);
     QCOMPARE(view.Loads.size(), 1);
     // A found card is no move at all.
     QVERIFY(!board.OpenMemImage(9));
-    QCOMPARE(board.MemRec[9].State, TMemState::Found);
+    QCOMPARE(board.MemRec(9).State, TMemState::Found);
     QCOMPARE(view.Loads.size(), 1);
     QCOMPARE(changed.count(), 1);
 }
@@ -250,16 +321,14 @@ void TestBoard::pressOpensCoveredKeepsOpenIgnoresFound()
 void TestBoard::releaseComparesAndReports()
 {
     TCardBoard board;
+    Deal(board, {{2, 1}, {6, 8}, {17, 1}});
     TRecordingView view(board);
     QSignalSpy changed(&board, &TCardBoard::cardChanged);
-    board.MemRec[2] = {TMemState::Covered, 1, "PIC_1"};
-    board.MemRec[6] = {TMemState::Covered, 8, "PIC_8"};
-    board.MemRec[17] = {TMemState::Covered, 1, "PIC_1"};
     // One open card: the release compares nothing and the card stays open.
     board.OpenMemImage(6);
     changed.clear();
     QVERIFY(!board.CheckMemImages(2));
-    QCOMPARE(board.MemRec[6].State, TMemState::Open);
+    QCOMPARE(board.MemRec(6).State, TMemState::Open);
     QCOMPARE(changed.count(), 0);
     // A second, different card: both are covered with the back asked for.
     board.OpenMemImage(2);
@@ -293,7 +362,7 @@ void TestBoard::wholeGameCountsPairsToTheEnd()
     for (int pair = 1; pair <= PairCount; ++pair) {
         QVERIFY(!board.FinalMemImages());
         for (int I = 1; I <= MemCount; ++I) {
-            if (board.MemRec[I].Number == pair)
+            if (board.MemRec(I).Number == pair)
                 board.OpenMemImage(I);
         }
         QVERIFY(board.CheckMemImages(1));

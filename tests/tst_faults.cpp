@@ -152,11 +152,11 @@ void WinGame(TForm_Gemino *w)
         QTest::mouseRelease(w->MemImageAt(I), Qt::LeftButton, {}, QPoint(100, 100));
     };
     for (int I = 1; I <= MemCount; ++I) {
-        if (w->Board().MemRec[I].State == TMemState::Found)
+        if (w->Board().MemRec(I).State == TMemState::Found)
             continue;
         turn(I);
         for (int J = I + 1; J <= MemCount; ++J) {
-            if (w->Board().MemRec[J].Number == w->Board().MemRec[I].Number) {
+            if (w->Board().MemRec(J).Number == w->Board().MemRec(I).Number) {
                 turn(J);
                 break;
             }
@@ -718,7 +718,7 @@ void TestFaults::unusableSettingsFileStartsAFullGameAndIsKept()
     VerifyDefaultBoard(w);
     QTest::mouseClick(Child<QToolButton>(w, "TB_New"), Qt::LeftButton);
     for (int I = 1; I <= MemCount; ++I)
-        QVERIFY(w->Board().MemRec[I].Number >= 1 && w->Board().MemRec[I].Number <= 10);
+        QVERIFY(w->Board().MemRec(I).Number >= 1 && w->Board().MemRec(I).Number <= 10);
     VerifyDefaultBoard(w);
     if (QTest::currentTestFailed())
         return;
@@ -941,7 +941,7 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
     QTest::qWait(300); // time for the sound thread to take in whatever reached it
     QTest::failOnWarning(note);
     int next = 2;
-    while (w->Board().MemRec[next].State != TMemState::Covered)
+    while (w->Board().MemRec(next).State != TMemState::Covered)
         ++next;
     // Queued, so that a press that hangs leaves the check below unanswered.
     bool returned = false;

@@ -292,7 +292,7 @@ void TestInfoHelp::commandsShowAFreshDialogAndLeaveTheGame()
         QCOMPARE(owner, &window);
         QVERIFY(!linkUnderlined);
     }
-    QCOMPARE(window.Board().MemRec[1].State, TMemState::Open);
+    QCOMPARE(window.Board().MemRec(1).State, TMemState::Open);
     QCOMPARE(window.findChild<QLabel *>("Label_Time")->text(), QStringLiteral("00:01"));
     QCOMPARE(window.findChild<QLabel *>("Label_Counter")->text(), QStringLiteral("0/10"));
     QVERIFY(window.ClockTimer()->isActive());

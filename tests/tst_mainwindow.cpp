@@ -133,7 +133,7 @@ void TestMainWindow::startShowsStoredBackWithClockStopped()
     TForm_Gemino *w = f.Create();
     const QImage expected = Expected(back);
     for (int I = 1; I <= MemCount; ++I) {
-        QCOMPARE(w->Board().MemRec[I].State, TMemState::Covered);
+        QCOMPARE(w->Board().MemRec(I).State, TMemState::Covered);
         QCOMPARE(w->MemImageAt(I)->Picture()->Graphic(), expected);
     }
     QCOMPARE(w->Settings().DeckPage, deckPage);
@@ -149,7 +149,7 @@ void TestMainWindow::newDealsAnewAndStartsClock()
     TForm_Gemino *w = f.Create();
     QList<int> before;
     for (int I = 1; I <= MemCount; ++I)
-        before << w->Board().MemRec[I].Number;
+        before << w->Board().MemRec(I).Number;
     f.Turn(1);
     f.Turn(f.PartnerOf(1));
     f.Press(f.StrangerOf(1));
@@ -160,8 +160,8 @@ void TestMainWindow::newDealsAnewAndStartsClock()
     QTest::mouseClick(w->findChild<QToolButton *>("TB_New"), Qt::LeftButton);
     QList<int> after;
     for (int I = 1; I <= MemCount; ++I) {
-        QCOMPARE(w->Board().MemRec[I].State, TMemState::Covered);
-        after << w->Board().MemRec[I].Number;
+        QCOMPARE(w->Board().MemRec(I).State, TMemState::Covered);
+        after << w->Board().MemRec(I).Number;
     }
     QVERIFY2(after != before, "a new layout was dealt");
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
@@ -480,7 +480,7 @@ void TestMainWindow::cardsDrawnFromThePictureForTheirDensity()
         QVERIFY2(shown(w->MemImageAt(I)) == back, qPrintable(QStringLiteral("card %1").arg(I)));
     // PIC_7's double-size picture has the full 400 pixels.
     int card = 1;
-    while (w->Board().MemRec[card].FileName != QStringLiteral("PIC_7"))
+    while (w->Board().MemRec(card).FileName != QStringLiteral("PIC_7"))
         ++card;
     w->MemImageMouseDown(card);
     QCOMPARE(shown(w->MemImageAt(card)), expected(QStringLiteral("PIC_7")));

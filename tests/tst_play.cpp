@@ -59,7 +59,7 @@ void TestPlay::pressOnFoundCardDoesNothing()
     QSignalSpy loads(w->MemImageAt(1)->Picture(), &TPicture::Changed);
     f.Press(1);
     f.Release(1);
-    QCOMPARE(w->Board().MemRec[1].State, TMemState::Found);
+    QCOMPARE(w->Board().MemRec(1).State, TMemState::Found);
     QVERIFY(!w->ClockTimer()->isActive());
     QVERIFY(f.Cues.isEmpty());
     QCOMPARE(loads.count(), 0);
@@ -71,12 +71,12 @@ void TestPlay::pressOnOpenCardKeepsItOpen()
     TForm_Gemino *w = f.Create();
     f.Press(4);
     QVERIFY(w->ClockTimer()->isActive());
-    QCOMPARE(w->Board().MemRec[4].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(4).State, TMemState::Open);
     f.Release(4);
     QSignalSpy loads(w->MemImageAt(4)->Picture(), &TPicture::Changed);
     f.Press(4);
     f.Release(4);
-    QCOMPARE(w->Board().MemRec[4].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(4).State, TMemState::Open);
     QCOMPARE(loads.count(), 0);
     QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav"}));
 }
@@ -97,12 +97,12 @@ void TestPlay::anyButtonTurnsACard()
     TForm_Gemino *w = f.Create();
     const QImage back = w->MemImageAt(2)->Picture()->Graphic();
     f.Press(2, button);
-    QCOMPARE(w->Board().MemRec[2].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(2).State, TMemState::Open);
     QVERIFY(w->MemImageAt(2)->Picture()->Graphic() != back);
     f.Release(2, button);
     f.Press(f.PartnerOf(2), button);
     f.Release(f.PartnerOf(2), button);
-    QCOMPARE(w->Board().MemRec[2].State, TMemState::Found);
+    QCOMPARE(w->Board().MemRec(2).State, TMemState::Found);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("1/10"));
 }
 
@@ -114,7 +114,7 @@ void TestPlay::doubleClickCountsAsPress()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     // Through the window, as a real double-click arrives: press, release, double-click, release.
     QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, w->MemImageAt(9)->geometry().center());
-    QCOMPARE(w->Board().MemRec[9].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(9).State, TMemState::Open);
     QCOMPARE(f.Cues.count(QStringLiteral("down.wav")), 2);
 }
 
@@ -125,7 +125,7 @@ void TestPlay::releaseWithFewerThanTwoOpenDoesNothing()
     f.Release(3);
     f.Press(3);
     f.Release(3);
-    QCOMPARE(w->Board().MemRec[3].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(3).State, TMemState::Open);
     QCOMPARE(f.Cues, QStringList{"down.wav"});
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
 }
@@ -143,7 +143,7 @@ void TestPlay::releaseElsewhereGoesToThePressedCard()
     QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, w->MemImageAt(partner)->geometry().center());
     QTest::mouseMove(w->windowHandle(), QPoint(600, 25));
     QTest::mouseRelease(w->windowHandle(), Qt::LeftButton, {}, QPoint(600, 25));
-    QCOMPARE(w->Board().MemRec[partner].State, TMemState::Found);
+    QCOMPARE(w->Board().MemRec(partner).State, TMemState::Found);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("1/10"));
 }
 
@@ -155,11 +155,11 @@ void TestPlay::matchAdvancesCounter()
     f.Turn(6);
     f.Press(partner);
     // While the button is held both faces stay open.
-    QCOMPARE(w->Board().MemRec[6].State, TMemState::Open);
-    QCOMPARE(w->Board().MemRec[partner].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(6).State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(partner).State, TMemState::Open);
     f.Release(partner);
-    QCOMPARE(w->Board().MemRec[6].State, TMemState::Found);
-    QCOMPARE(w->Board().MemRec[partner].State, TMemState::Found);
+    QCOMPARE(w->Board().MemRec(6).State, TMemState::Found);
+    QCOMPARE(w->Board().MemRec(partner).State, TMemState::Found);
     QCOMPARE(w->Board().FoundPairs(), 1);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("1/10"));
     QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav", "set.wav"}));
@@ -175,8 +175,8 @@ void TestPlay::mismatchCoversBoth()
     f.Press(other);
     QVERIFY(w->MemImageAt(other)->Picture()->Graphic() != back);
     f.Release(other);
-    QCOMPARE(w->Board().MemRec[1].State, TMemState::Covered);
-    QCOMPARE(w->Board().MemRec[other].State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec(1).State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec(other).State, TMemState::Covered);
     QCOMPARE(w->MemImageAt(1)->Picture()->Graphic(), back);
     QCOMPARE(w->MemImageAt(other)->Picture()->Graphic(), back);
     QCOMPARE(LabelText(w, "Label_Counter"), QStringLiteral("0/10"));
@@ -284,8 +284,8 @@ void TestPlay::handEditedSetIsStoredAsTheSetDealt()
     TForm_Gemino *w = f.Create();
     QCOMPARE(w->Settings().PicSet, picSet.toInt());
     for (int I = 1; I <= MemCount; ++I) {
-        const int face = w->Board().MemRec[I].FileName.mid(4).toInt();
-        QVERIFY2(face >= 1 && face <= 10, qPrintable(w->Board().MemRec[I].FileName));
+        const int face = w->Board().MemRec(I).FileName.mid(4).toInt();
+        QVERIFY2(face >= 1 && face <= 10, qPrintable(w->Board().MemRec(I).FileName));
     }
     f.FindAllPairs();
     TModalAnswer answer = CloseNextDialog();

@@ -70,7 +70,7 @@ struct TSessionProbe
     {
         QString states;
         for (int I = 1; I <= 6; ++I)
-            states += QLatin1Char("cof"[int(Session.Board().MemRec[I].State)]);
+            states += QLatin1Char("cof"[int(Session.Board().MemRec(I).State)]);
         return states;
     }
     void FindAllPairs()
@@ -269,7 +269,7 @@ void TestSession::newGameMidGameDealsAnewAndRunsTheClock()
     QSignalSpy running(&probe.Session, &TGameSession::clockRunningChanged);
     probe.Deal();
     QCOMPARE(probe.States(), QStringLiteral("cccccc"));
-    QCOMPARE(probe.Session.Board().MemRec[9].State, TMemState::Covered);
+    QCOMPARE(probe.Session.Board().MemRec(9).State, TMemState::Covered);
     QCOMPARE(probe.Faces.size(), MemCount);
     QCOMPARE(probe.Faces.first(), QStringLiteral("1:DECK_1"));
     QCOMPARE(probe.Counts, QList<int>{0});

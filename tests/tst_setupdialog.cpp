@@ -244,7 +244,7 @@ void TestSetupDialog::setupCommand()
     QTest::mousePress(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseRelease(window.MemImageAt(1), Qt::LeftButton, {}, QPoint(100, 100));
     window.Timer1Timer();
-    QCOMPARE(window.Board().MemRec[1].State, TMemState::Open);
+    QCOMPARE(window.Board().MemRec(1).State, TMemState::Open);
 
     QWidget *owner = nullptr;
     TModalAnswer answer([&](QWidget *dlg) {
@@ -265,7 +265,7 @@ void TestSetupDialog::setupCommand()
     QVERIFY(window.ClockTimer()->isActive());
     auto *time = window.findChild<QLabel *>("Label_Time");
     if (!newGame) {
-        QCOMPARE(window.Board().MemRec[1].State, TMemState::Open);
+        QCOMPARE(window.Board().MemRec(1).State, TMemState::Open);
         QCOMPARE(time->text(), QStringLiteral("00:01"));
         return;
     }
@@ -273,7 +273,7 @@ void TestSetupDialog::setupCommand()
     QCOMPARE(window.findChild<QLabel *>("Label_Counter")->text(), QStringLiteral("0/10"));
     const QImage back = ResPicture(QStringLiteral("DECK_%1").arg(deckPage));
     for (int I = 1; I <= MemCount; ++I) {
-        QCOMPARE(window.Board().MemRec[I].State, TMemState::Covered);
+        QCOMPARE(window.Board().MemRec(I).State, TMemState::Covered);
         QCOMPARE(window.MemImageAt(I)->Picture()->Graphic(), back);
     }
 }

@@ -285,7 +285,7 @@ void TestSound::wholeGameSoundsEveryCueWholeInOrder()
     QVERIFY(rec.Start(*FServer));
     QStringList expected;
     for (int I = 1; I <= MemCount; ++I) {
-        if (w->Board().MemRec[I].State == TMemState::Found)
+        if (w->Board().MemRec(I).State == TMemState::Found)
             continue;
         const int J = f.PartnerOf(I);
         QVERIFY(HeardAfter(rec, [&] { f.Press(I); }, 100));
@@ -550,7 +550,7 @@ void TestSound::cueFormats()
     if (!heard)
         QTRY_VERIFY_WITH_TIMEOUT(refused->Seen(), HeardWithinMs);
     int next = 2;
-    while (w->Board().MemRec[next].State != TMemState::Covered)
+    while (w->Board().MemRec(next).State != TMemState::Covered)
         ++next;
     QVERIFY(HeardAfter(rec, [&] { f.Turn(next); }, 150));
 

@@ -70,7 +70,7 @@ void TestXRepeat::heldKeyKeepsBothCardsOpen()
     const int second = f.StrangerOf(first);
     w->MemImageAt(first)->setFocus();
     QVERIFY(XdoTool({QStringLiteral("key"), key}));
-    QTRY_COMPARE(w->Board().MemRec[first].State, TMemState::Open);
+    QTRY_COMPARE(w->Board().MemRec(first).State, TMemState::Open);
     w->MemImageAt(second)->setFocus();
     // Every press that reaches the second card, the server's repeats included.
     int presses = 0;
@@ -79,13 +79,13 @@ void TestXRepeat::heldKeyKeepsBothCardsOpen()
     QVERIFY(XdoTool({QStringLiteral("keydown"), key}));
     // Held for two seconds: the server repeats the key from about 0.66 s on.
     QTest::qWait(2000);
-    QCOMPARE(w->Board().MemRec[first].State, TMemState::Open);
-    QCOMPARE(w->Board().MemRec[second].State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(first).State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(second).State, TMemState::Open);
     QCOMPARE(f.Cues.count(QStringLiteral("down.wav")), 2);
     QVERIFY2(presses > 5, "the X server repeated nothing");
     QVERIFY(XdoTool({QStringLiteral("keyup"), key}));
-    QTRY_COMPARE(w->Board().MemRec[second].State, TMemState::Covered);
-    QCOMPARE(w->Board().MemRec[first].State, TMemState::Covered);
+    QTRY_COMPARE(w->Board().MemRec(second).State, TMemState::Covered);
+    QCOMPARE(w->Board().MemRec(first).State, TMemState::Covered);
     QCOMPARE(f.Cues.count(QStringLiteral("down.wav")), 2);
 }
 

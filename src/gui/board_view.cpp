@@ -71,7 +71,7 @@ QString TBoardView::MemImageName(int I, const TMemRec &rec)
 void TBoardView::NameMemImage(int I)
 {
     TCardButton *card = FCards[I];
-    if (!card->SetSpokenName(MemImageName(I, FSession.Board().MemRec[I])))
+    if (!card->SetSpokenName(MemImageName(I, FSession.Board().MemRec(I))))
         return;
     // The focused card is read whole again; for the others the event keeps a reader's copy of
     // the name current (Orca speaks no card but the focused one).

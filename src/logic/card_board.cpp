@@ -39,7 +39,7 @@ void TCardBoard::ResetMemImages(qint32 deckPage)
     FFoundPairs = 0;
     for (int I = 1; I <= MemCount; ++I) {
         DeckMemImage(I, deckPage);
-        MemRec[I].State = TMemState::Covered;
+        FMemRec[I].State = TMemState::Covered;
         emit cardChanged(I);
     }
 }
@@ -47,23 +47,23 @@ void TCardBoard::ResetMemImages(qint32 deckPage)
 void TCardBoard::NumbersMemImages(qint32 picSet, TRandomGenerator &random)
 {
     for (int I = 1; I <= MemCount; ++I)
-        MemRec[I].Number = 0;
+        FMemRec[I].Number = 0;
     const int offset = PicSetOffset(picSet);
     for (int P = 1; P <= PairCount; ++P) {
         for (int copy = 0; copy < 2; ++copy) {
             int N;
             do {
                 N = random.Random(MemCount) + 1;
-            } while (MemRec[N].Number != 0);
-            MemRec[N].Number = P;
-            MemRec[N].FileName = QStringLiteral("PIC_%1").arg(P + offset);
+            } while (FMemRec[N].Number != 0);
+            FMemRec[N].Number = P;
+            FMemRec[N].FileName = QStringLiteral("PIC_%1").arg(P + offset);
         }
     }
 }
 
 bool TCardBoard::OpenMemImage(int I)
 {
-    TMemRec &rec = MemRec[I];
+    TMemRec &rec = FMemRec[I];
     if (rec.State == TMemState::Found)
         return false;
     if (rec.State == TMemState::Covered) {
@@ -79,7 +79,7 @@ bool TCardBoard::CheckMemImages(qint32 deckPage)
     int P1 = 0;
     int P2 = 0;
     for (int I = 1; I <= MemCount && P2 == 0; ++I) {
-        if (MemRec[I].State != TMemState::Open)
+        if (FMemRec[I].State != TMemState::Open)
             continue;
         if (P1 == 0)
             P1 = I;
@@ -88,16 +88,16 @@ bool TCardBoard::CheckMemImages(qint32 deckPage)
     }
     if (P2 == 0)
         return false;
-    const bool result = MemRec[P1].Number == MemRec[P2].Number;
+    const bool result = FMemRec[P1].Number == FMemRec[P2].Number;
     if (result) {
-        MemRec[P1].State = TMemState::Found;
-        MemRec[P2].State = TMemState::Found;
+        FMemRec[P1].State = TMemState::Found;
+        FMemRec[P2].State = TMemState::Found;
         ++FFoundPairs;
     } else {
         DeckMemImage(P1, deckPage);
         DeckMemImage(P2, deckPage);
-        MemRec[P1].State = TMemState::Covered;
-        MemRec[P2].State = TMemState::Covered;
+        FMemRec[P1].State = TMemState::Covered;
+        FMemRec[P2].State = TMemState::Covered;
     }
     emit cardChanged(P1);
     emit cardChanged(P2);
@@ -107,7 +107,7 @@ bool TCardBoard::CheckMemImages(qint32 deckPage)
 bool TCardBoard::FinalMemImages() const
 {
     for (int I = 1; I <= MemCount; ++I) {
-        if (MemRec[I].State != TMemState::Found)
+        if (FMemRec[I].State != TMemState::Found)
             return false;
     }
     return true;

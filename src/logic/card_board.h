@@ -51,8 +51,8 @@ class TCardBoard : public QObject
 public:
     explicit TCardBoard(QObject *parent = nullptr);
 
-    // Index 1..20; element 0 is unused so that card I is MemRec[I].
-    std::array<TMemRec, MemCount + 1> MemRec{};
+    // The record of card I, 1..20. Only the operations below change it.
+    const TMemRec &MemRec(int I) const { return FMemRec[I]; }
 
     // Dealing: covering every card, then placing the ten pictures of a set twice each.
     void DeckMemImage(int I, qint32 deckPage);
@@ -78,5 +78,7 @@ signals:
     void cardChanged(int I);
 
 private:
+    // Index 1..20; element 0 is unused so that card I is FMemRec[I].
+    std::array<TMemRec, MemCount + 1> FMemRec{};
     int FFoundPairs = 0;
 };
