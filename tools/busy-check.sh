@@ -43,6 +43,6 @@ sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*\(Passed\|Failed\|Timeout
 cat "$log/counts"
 if grep -q -v " $rounds of $rounds passed" "$log/counts"; then
     echo "failures:"
-    grep -h -A1 -E 'FAIL!|ERROR: [A-Za-z]*Sanitizer|runtime error:|Sanitizer has encountered|Timeout|Exception' "$log"/round*.log || true
+    grep -h -A1 -E 'FAIL!|^[0-9]*: FAIL:|ERROR: [A-Za-z]*Sanitizer|runtime error:|Sanitizer has encountered|Timeout|Exception' "$log"/round*.log || true
     exit 1
 fi
