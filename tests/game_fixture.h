@@ -50,7 +50,7 @@ private:
 class TGameFixture
 {
 public:
-    TGameFixture()
+    TGameFixture() : FConfigHomeBefore(qgetenv("XDG_CONFIG_HOME")), FHadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
     {
         // Also for what reads the configuration directory itself (the game's own process).
         qputenv("XDG_CONFIG_HOME", ConfigHome.path().toUtf8());
@@ -58,6 +58,11 @@ public:
     ~TGameFixture()
     {
         Window.reset();
+        // The next test, and the children it starts, see the environment the suite had.
+        if (FHadConfigHome)
+            qputenv("XDG_CONFIG_HOME", FConfigHomeBefore);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
 
     QString ConfigDir() const { return ConfigHome.path() + QStringLiteral("/Gemino Game/"); }
@@ -152,6 +157,10 @@ public:
     std::unique_ptr<TForm_Gemino> Window;
     QStringList Cues;
     QList<TStatistRec> Records; // every finished game's record, as the result dialog got it
+
+private:
+    QByteArray FConfigHomeBefore;
+    bool FHadConfigHome;
 };
 
 // What "Ende" writes for these settings, for comparing with what another way of ending wrote.

@@ -22,8 +22,11 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <memory>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // Runs action in a forked child whose files may grow to at most limit bytes, so that a write
 // beyond it fails with EFBIG as on a full disk (SIGXFSZ ignored). Returns the message of the game
@@ -151,7 +154,7 @@ inline mode_t NodeType(const QString &path)
 // child ignores them only when its own code does.
 struct TChildSetup
 {
-    QList<QByteArray> Env;        // "NAME=bytes" sets, a bare "NAME" removes
+    QList<QByteArray> Env;        // "NAME=bytes" sets, a bare "NAME" removes; applied in order
     rlim_t FileSizeLimit = RLIM_INFINITY;
     rlim_t AddressSpaceLimit = RLIM_INFINITY;
     enum { ErrorKept, ErrorClosed, ErrorPipeWithoutReader } StandardError = ErrorKept;
@@ -160,17 +163,40 @@ struct TChildSetup
     QByteArray HomeOverlay; // bound over the password database's home of root, in a mount namespace of its own
 };
 
-inline void ApplyChildSetup(QProcess &process, const TChildSetup &setup)
+// Starts program with args as setup says. Qt starts a child with vfork semantics: until it runs
+// the program, the child shares this process's memory, so it may neither change the environment
+// nor allocate (putenv there once changed this test's own TMPDIR). The program's arguments and
+// environment are therefore made here, as bytes (a folder name need not be UTF-8), and the child
+// only makes system calls, the last its own execve.
+inline void StartChild(QProcess &process, const TChildSetup &setup, const QString &program, const QStringList &args)
 {
-    process.setChildProcessModifier([setup] {
+    struct TExec
+    {
+        QList<QByteArray> Strings;
+        std::vector<char *> Argv, Envp;
+    };
+    auto exec = std::make_shared<TExec>();
+    QList<QByteArray> argv{QFile::encodeName(program)};
+    for (const QString &arg : args)
+        argv << arg.toLocal8Bit();
+    QList<QByteArray> envp;
+    for (char **entry = environ; *entry; ++entry)
+        envp << QByteArray(*entry);
+    for (const QByteArray &change : setup.Env) {
+        const qsizetype equals = change.indexOf('=');
+        const QByteArray name = equals < 0 ? change : change.left(equals);
+        envp.removeIf([&](const QByteArray &entry) { return entry.startsWith(name + '='); });
+        if (change.contains('='))
+            envp << change;
+    }
+    exec->Strings = argv + envp;
+    for (QByteArray &string : exec->Strings)
+        (exec->Argv.size() < size_t(argv.size()) ? exec->Argv : exec->Envp).push_back(string.data());
+    exec->Argv.push_back(nullptr);
+    exec->Envp.push_back(nullptr);
+    process.setChildProcessModifier([setup, exec] {
         std::signal(SIGXFSZ, SIG_DFL);
         std::signal(SIGPIPE, SIG_DFL);
-        for (const QByteArray &entry : setup.Env) {
-            if (entry.contains('='))
-                putenv(const_cast<char *>(entry.constData()));
-            else
-                unsetenv(entry.constData());
-        }
         const rlimit files{setup.FileSizeLimit, setup.FileSizeLimit};
         const rlimit space{setup.AddressSpaceLimit, setup.AddressSpaceLimit};
         if (setrlimit(RLIMIT_FSIZE, &files) != 0 || setrlimit(RLIMIT_AS, &space) != 0)
@@ -190,9 +216,15 @@ inline void ApplyChildSetup(QProcess &process, const TChildSetup &setup)
             ::close(fds[0]);
             ::close(fds[1]);
         }
-        if (setup.AsNobody && (setgid(65534) != 0 || setuid(65534) != 0))
+        // The system calls themselves: C library's setuid and setgid would also change the
+        // credentials of the threads of this test process, whose memory the child shares.
+        if (setup.AsNobody && (syscall(SYS_setgroups, 0, nullptr) != 0 || syscall(SYS_setgid, 65534) != 0
+                               || syscall(SYS_setuid, 65534) != 0))
             _exit(124);
+        execve(exec->Argv[0], exec->Argv.data(), exec->Envp.data());
+        _exit(127);
     });
+    process.start(program, args);
 }
 
 // A write lock on a whole file, held by this process (fcntl F_SETLK) until the object goes: for a

@@ -358,8 +358,7 @@ public:
     {
         if (!configHome.isEmpty())
             setup.Env.prepend("XDG_CONFIG_HOME=" + QFile::encodeName(configHome));
-        ApplyChildSetup(Process, setup);
-        Process.start(program, {QString::fromLatin1(RunGameArg), play});
+        StartChild(Process, setup, program, {QString::fromLatin1(RunGameArg), play});
         return Process.waitForStarted(20000) && WaitFor("ready", 20000);
     }
     bool WaitFor(const QByteArray &line, int ms)
@@ -453,9 +452,12 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FEnvironment = QProcess::systemEnvironment(); }
     void cleanup()
     {
         QVERIFY(!QApplication::activeModalWidget());
+        // What a test sets up for a child is the child's alone.
+        QCOMPARE(QProcess::systemEnvironment(), FEnvironment);
     }
 
     void settingsSaveKilledLeavesOldOrNewFile();
@@ -503,6 +505,7 @@ private slots:
     void hugeStatisticsUnderAnAddressSpaceLimit();
 
 private:
+    QStringList FEnvironment;
 };
 
 void TestFaults::settingsSaveKilledLeavesOldOrNewFile()
@@ -1326,8 +1329,7 @@ void TestFaults::inPlaceRewriteKilledNeverLeavesAnEmptyFile()
         QProcess saver;
         TChildSetup setup;
         setup.AsNobody = true;
-        ApplyChildSetup(saver, setup);
-        saver.start(programDir.filePath(QStringLiteral("tst_faults")), {QString::fromLatin1(SaveLoopArg), path});
+        StartChild(saver, setup, programDir.filePath(QStringLiteral("tst_faults")), {QString::fromLatin1(SaveLoopArg), path});
         QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
         QVERIFY2(saver.waitForReadyRead(60000), qPrintable(saver.readAllStandardError()));
         QThread::usleep(random.bounded(50000));
