@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QToolButton>
 
 #include <atomic>
 #include <cstring>
@@ -372,22 +371,6 @@ int RunGameChild(int &argc, char **argv)
     return RunGame();
 }
 
-// What "Ende" writes after a run that began with these settings, and in which the player picked
-// picture set picSet in the setup dialog (0: none picked).
-QByteArray WrittenByEnde(const QByteArray &ini, int picSet)
-{
-    if (picSet == 0)
-        return IniWrittenByEnde(ini);
-    TGameFixture f;
-    f.WriteIni(ini);
-    TForm_Gemino *w = f.Create();
-    w->show();
-    f.ChoosePicSet(picSet);
-    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("TB_Close")), Qt::LeftButton);
-    f.Window.reset();
-    return ReadAll(f.IniPath());
-}
-
 // A process that is ended at the end of the scope, asked first (an X server then takes its
 // socket and lock file away).
 struct TProcessGuard
@@ -507,7 +490,7 @@ void TestSessionManager::logoutSavesLikeEndeAndTheGameGoesOn()
         QVERIFY2(manager.HasClient(), qPrintable(manager.Account()));
         game.Signal(SIGTERM);
         QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
-        QCOMPARE(ReadAll(iniPath), WrittenByEnde(LogoutIni, 2));
+        QCOMPARE(ReadAll(iniPath), IniWrittenByEnde(LogoutIni, [](TGameFixture &f) { f.ChoosePicSet(2); }));
     } else {
         QVERIFY2(manager.Send([](SmsConn client) { SmsDie(client); }), qPrintable(manager.Account()));
         QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
