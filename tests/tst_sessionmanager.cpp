@@ -455,6 +455,7 @@ void TestSessionManager::logoutSavesLikeEndeAndTheGameGoesOn()
     TSessionManager manager(home.path());
     QVERIFY2(manager.Error().isEmpty(), qPrintable(manager.Error()));
 
+    // The game as a desktop session starts it: its display, its session manager, its runtime folder.
     TChildSetup setup;
     setup.Env = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, "SESSION_MANAGER=" + manager.Address(),
                  "ICEAUTHORITY=" + manager.AuthorityFile(), "XDG_RUNTIME_DIR=" + QFile::encodeName(home.path())};
