@@ -415,8 +415,10 @@ void TestSessionManager::initTestCase()
     FIceDirMade = stat(IceSocketDir, &st) != 0;
 }
 
-// The first ICE listener on the machine makes libICE's socket folder; the test takes it away
-// again when it made it and nothing else uses it (rmdir leaves a folder that is not empty).
+// An ICE listener makes libICE's socket folder when there is none (as another user than root
+// libICE says it will not, and listens on its abstract socket, yet the folder may appear later);
+// the test takes it away again when it was not there before and nothing else uses it (rmdir
+// leaves a folder that is not empty).
 void TestSessionManager::cleanupTestCase()
 {
     if (FIceDirMade)
