@@ -8,13 +8,18 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <sched.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -146,9 +151,9 @@ inline mode_t NodeType(const QString &path)
 }
 
 // How a child process is started: what a launcher, the shell or the system does to a program before
-// it runs. Everything is applied in the child between fork and exec. SIGXFSZ and SIGPIPE are put
-// back to their default (ending the process), whatever this test process does with them: the
-// child ignores them only when its own code does.
+// it runs. The environment is handed to the child whole; everything else is applied in the child
+// between fork and exec. SIGXFSZ and SIGPIPE are put back to their default (ending the process),
+// whatever this test process does with them: the child ignores them only when its own code does.
 struct TChildSetup
 {
     QList<QByteArray> Env;        // "NAME=bytes" sets, a bare "NAME" removes
@@ -160,17 +165,42 @@ struct TChildSetup
     QByteArray HomeOverlay; // bound over the password database's home of root, in a mount namespace of its own
 };
 
+// This process's environment with the changes made, their bytes as they are (a folder's name
+// need not be UTF-8). QProcessEnvironment keeps the bytes of what it reads from the environment
+// but not of a value set through it: the changes are made here for that reading and undone.
+inline QProcessEnvironment ChangedEnvironment(const QList<QByteArray> &changes)
+{
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> before;
+    for (const QByteArray &entry : changes) {
+        const qsizetype equals = entry.indexOf('=');
+        const QByteArray name = equals < 0 ? entry : entry.left(equals);
+        const char *old = getenv(name.constData());
+        before.emplaceFront(name, old ? std::optional<QByteArray>(old) : std::nullopt);
+        if (equals < 0)
+            unsetenv(name.constData());
+        else
+            setenv(name.constData(), entry.constData() + equals + 1, 1);
+    }
+    const QProcessEnvironment changed = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : before) {
+        if (value)
+            setenv(name.constData(), value->constData(), 1);
+        else
+            unsetenv(name.constData());
+    }
+    return changed;
+}
+
+// Qt starts the child with vfork() where it can: until the exec, the child shares this process's
+// memory, its environment too, so the child must not change the environment itself (a variable
+// put there would stay in this process, pointing at memory that is freed later).
 inline void ApplyChildSetup(QProcess &process, const TChildSetup &setup)
 {
+    if (!setup.Env.isEmpty())
+        process.setProcessEnvironment(ChangedEnvironment(setup.Env));
     process.setChildProcessModifier([setup] {
         std::signal(SIGXFSZ, SIG_DFL);
         std::signal(SIGPIPE, SIG_DFL);
-        for (const QByteArray &entry : setup.Env) {
-            if (entry.contains('='))
-                putenv(const_cast<char *>(entry.constData()));
-            else
-                unsetenv(entry.constData());
-        }
         const rlimit files{setup.FileSizeLimit, setup.FileSizeLimit};
         const rlimit space{setup.AddressSpaceLimit, setup.AddressSpaceLimit};
         if (setrlimit(RLIMIT_FSIZE, &files) != 0 || setrlimit(RLIMIT_AS, &space) != 0)
