@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 // Notes the name of every cue file that reaches the audio back-end, and hands it on to the real
@@ -163,13 +164,16 @@ private:
     bool FHadConfigHome;
 };
 
-// What "Ende" writes for these settings, for comparing with what another way of ending wrote.
-inline QByteArray IniWrittenByEnde(const QByteArray &ini)
+// What "Ende" writes for these settings, for comparing with what another way of ending wrote;
+// after what play does first, when given (a player picking a picture set, say).
+inline QByteArray IniWrittenByEnde(const QByteArray &ini, const std::function<void(TGameFixture &)> &play = {})
 {
     TGameFixture f;
     f.WriteIni(ini);
     TForm_Gemino *w = f.Create();
     w->show();
+    if (play)
+        play(f);
     QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("TB_Close")), Qt::LeftButton);
     f.Window.reset();
     return ReadAll(f.IniPath());

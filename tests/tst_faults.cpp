@@ -3,6 +3,7 @@
 // oversized or special settings files at the window, a configuration directory that cannot be
 // made or is read-only, damaged settings files read and rewritten by the window, damaged
 // statistics files in the list, and cue files that cannot be played.
+#include "game_child.h"
 #include "game_fixture.h"
 #include "gemino_log.h"
 #include "gemino_application.h"
@@ -52,18 +53,10 @@ namespace {
 // file over and over until it is killed.
 constexpr char SaveLoopArg[] = "--save-settings-loop";
 
-// ... or to become the game, as the program runs it, and tell the parent once it is up (with the
-// setup dialog open, when asked).
-constexpr char RunGameArg[] = "--run-game";
+// ... or to become the game (RunGameArg, game_child.h), with the setup dialog open when asked.
 
 // Settings with values the game corrects and text it normalises, so that a save shows in the bytes.
 const QByteArray SessionIni("; kept\n[setup]\nPicSet=3\nDeckPage=7\nSoundOn=0\n[STATE]\n  Player = Eva  \n[Other]\nx=1\n");
-
-void Tell(const QByteArray &line)
-{
-    std::fputs((line + '\n').constData(), stdout);
-    std::fflush(stdout);
-}
 
 // What the game child does once its window is up, as a player would.
 enum class TChildPlay {
@@ -345,49 +338,6 @@ private:
     };
     std::shared_ptr<TSeen> FSeen;
     TModalAnswer FAnswer;
-};
-
-// The game child (RunGameChild) started as setup says, with everything it tells kept.
-class TGameChild
-{
-public:
-    // Starts it with its configuration home at configHome (unless setup.Env names one) and waits
-    // for "ready"; false when it never came up.
-    bool Start(TChildSetup setup, const QString &play, const QString &configHome,
-               const QString &program = QCoreApplication::applicationFilePath())
-    {
-        if (!configHome.isEmpty())
-            setup.Env.prepend("XDG_CONFIG_HOME=" + QFile::encodeName(configHome));
-        StartChild(Process, setup, program, {QString::fromLatin1(RunGameArg), play});
-        return Process.waitForStarted(20000) && WaitFor("ready", 20000);
-    }
-    bool WaitFor(const QByteArray &line, int ms)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!Told.contains(line + '\n')) {
-            if (deadline.hasExpired() || (!Process.waitForReadyRead(int(deadline.remainingTime())) && Process.state() != QProcess::Running))
-                break;
-            Told += Process.readAllStandardOutput();
-        }
-        Told += Process.readAllStandardOutput();
-        return Told.contains(line + '\n');
-    }
-    // Waits for its end; true when it ended by itself with exit status 0.
-    bool EndedNormally(int ms = 20000)
-    {
-        const bool ended = Process.waitForFinished(ms);
-        Told += Process.readAllStandardOutput();
-        return ended && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
-    }
-    QString Account() const
-    {
-        return QStringLiteral("exit status %1, code %2, told: %3")
-            .arg(Process.exitStatus()).arg(Process.exitCode()).arg(QString::fromUtf8(Told));
-    }
-    void Signal(int signal) { ::kill(pid_t(Process.processId()), signal); }
-
-    QProcess Process;
-    QByteArray Told;
 };
 
 // This test program and its cues copied into `folder` (down.wav replaced by `downWav` when given):

@@ -1,0 +1,221 @@
+// A logout through a real X session manager: the test is the session manager (libSM's server
+// side, on a local ICE socket, with a magic cookie in an authority file of its own) and starts the
+// game under an Xvfb of its own, where Qt's xcb platform registers it with the manager. At the
+// logout's save request the game saves its settings as "Ende" writes them and goes on running, as
+// the user may still cancel the logout; it ends when the session does.
+#include "game_child.h"
+#include "game_fixture.h"
+#include "gemino_application.h"
+#include "modal_answer.h"
+#include "program_start.h"
+#include "test_support.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstring>
+#include <sys/stat.h>
+
+#ifdef GEMINO_HAVE_XSMP
+#include "session_manager.h"
+#endif
+
+namespace {
+
+// Settings with values the game corrects and text it normalises, so that a save shows in the bytes.
+const QByteArray LogoutIni("; kept\n[setup]\nPicSet=3\nDeckPage=7\nSoundOn=0\n[STATE]\n  Player = Eva  \n[Other]\nx=1\n");
+
+// Where libICE puts its local sockets; made by the first ICE listener on the machine.
+constexpr char IceSocketDir[] = "/tmp/.ICE-unix";
+
+// The game child: tells "ready" once its window is up (from inside the setup dialog when the
+// play is "setup"), then for each line "picset N" it reads, picks picture set N in the setup
+// dialog as a player does and tells "picset N".
+int RunGameChild(int &argc, char **argv)
+{
+    TApplication app(argc, argv);
+    const bool setupOpen = argc >= 3 && std::strcmp(argv[2], "setup") == 0;
+    QTimer::singleShot(0, [setupOpen] {
+        auto *window = qobject_cast<TForm_Gemino *>(QApplication::topLevelWidgets().value(0));
+        if (!window)
+            return;
+        auto *input = new QSocketNotifier(0, QSocketNotifier::Read, window);
+        QObject::connect(input, &QSocketNotifier::activated, window, [window] {
+            char line[64];
+            int picSet = 0;
+            if (!std::fgets(line, sizeof line, stdin) || std::sscanf(line, "picset %d", &picSet) != 1)
+                return;
+            TModalAnswer answer([picSet](QWidget *dlg) {
+                dlg->findChild<QComboBox *>(QStringLiteral("ComboBox_PicSet"))->setCurrentIndex(picSet);
+                dlg->findChild<QPushButton *>(QStringLiteral("Button_OK"))->click();
+            });
+            window->TB_SetupClick();
+            if (answer.Answered())
+                Tell("picset " + QByteArray::number(picSet));
+        });
+        if (!setupOpen) {
+            Tell("ready");
+            return;
+        }
+        QTimer::singleShot(0, [] {
+            if (QApplication::activeModalWidget())
+                Tell("ready");
+        });
+        window->TB_SetupClick();
+    });
+    return RunGame();
+}
+
+// A process that is ended at the end of the scope, asked first (an X server then takes its
+// socket and lock file away).
+struct TProcessGuard
+{
+    QProcess Process;
+    ~TProcessGuard()
+    {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.terminate();
+            if (!Process.waitForFinished(5000)) {
+                Process.kill();
+                Process.waitForFinished(5000);
+            }
+        }
+    }
+};
+
+} // namespace
+
+class TestSessionManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void logoutSavesLikeEndeAndTheGameGoesOn_data();
+    void logoutSavesLikeEndeAndTheGameGoesOn();
+    void cleanupTestCase();
+
+private:
+    bool FIceDirMade = false;
+};
+
+void TestSessionManager::initTestCase()
+{
+#ifndef GEMINO_HAVE_XSMP
+    QSKIP("built without libSM and libICE (libsm-dev, libice-dev): no session manager to log out of");
+#endif
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("no Xvfb on this machine: no X server for Qt's session management");
+    struct stat st{};
+    FIceDirMade = stat(IceSocketDir, &st) != 0;
+}
+
+// An ICE listener makes libICE's socket folder when there is none (as another user than root
+// libICE says it will not, and listens on its abstract socket, yet the folder may appear later);
+// the test takes it away again when it was not there before and nothing else uses it (rmdir
+// leaves a folder that is not empty).
+void TestSessionManager::cleanupTestCase()
+{
+    if (FIceDirMade)
+        ::rmdir(IceSocketDir);
+}
+
+void TestSessionManager::logoutSavesLikeEndeAndTheGameGoesOn_data()
+{
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<bool>("setupOpen");
+    QTest::newRow("logout cancelled, the game ended later by SIGTERM") << true << false;
+    QTest::newRow("logout carried out") << false << false;
+    QTest::newRow("logout carried out with the setup dialog open") << false << true;
+}
+
+void TestSessionManager::logoutSavesLikeEndeAndTheGameGoesOn()
+{
+#ifdef GEMINO_HAVE_XSMP
+    QFETCH(bool, cancelled);
+    QFETCH(bool, setupOpen);
+    const QByteArray byEnde = IniWrittenByEnde(LogoutIni);
+    QVERIFY(byEnde != LogoutIni);
+
+    TProcessGuard xvfb;
+    xvfb.Process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1280x1024x24")});
+    QVERIFY2(xvfb.Process.waitForReadyRead(20000), "Xvfb did not start");
+    const QByteArray display = ':' + xvfb.Process.readLine().trimmed();
+    QVERIFY(display.size() > 1);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString iniPath = home.path() + QStringLiteral("/Gemino Game/geminogame.ini");
+    WriteAll(iniPath, LogoutIni);
+    TSessionManager manager(home.path());
+    QVERIFY2(manager.Error().isEmpty(), qPrintable(manager.Error()));
+
+    // The game as a desktop session starts it: its display, its session manager, its runtime folder.
+    TChildSetup setup;
+    setup.Env = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display, "SESSION_MANAGER=" + manager.Address(),
+                 "ICEAUTHORITY=" + manager.AuthorityFile(), "XDG_RUNTIME_DIR=" + QFile::encodeName(home.path())};
+    TGameChild game;
+    auto ending = qScopeGuard([&] {
+        if (game.Process.state() != QProcess::NotRunning) {
+            game.Process.kill();
+            game.Process.waitForFinished(5000);
+        }
+    });
+    QVERIFY2(game.Start(setup, setupOpen ? QStringLiteral("setup") : QString(), home.path()), qPrintable(game.Account()));
+
+    // Qt's xcb platform registered the game, which answers the first save without writing.
+    QVERIFY2(manager.WaitFor(QStringLiteral("save done: 1"), 20000), qPrintable(manager.Account()));
+    QCOMPARE(manager.Heard(), (QStringList{QStringLiteral("registered"), QStringLiteral("save done: 1")}));
+    QCOMPARE(ReadAll(iniPath), LogoutIni);
+
+    // The logout's request: save everything, the session ends, the user may be asked.
+    QVERIFY2(manager.Send([](SmsConn client) { SmsSaveYourself(client, SmSaveBoth, True, SmInteractStyleAny, False); }),
+             qPrintable(manager.Account()));
+    QVERIFY2(manager.WaitFor(QStringLiteral("save done: 1"), 20000), qPrintable(manager.Account()));
+    QCOMPARE(ReadAll(iniPath), byEnde);
+    QCOMPARE(QDir(QFileInfo(iniPath).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
+
+    if (cancelled) {
+        QVERIFY2(manager.Send([](SmsConn client) { SmsShutdownCancelled(client); }), qPrintable(manager.Account()));
+        // Still running and still in the session a while later, and still played.
+        QTest::qWait(1000);
+        QCOMPARE(game.Process.state(), QProcess::Running);
+        QVERIFY2(manager.HasClient(), qPrintable(manager.Account()));
+        game.Process.write("picset 2\n");
+        QVERIFY2(game.WaitFor("picset 2", 20000), qPrintable(game.Account()));
+        QVERIFY2(manager.HasClient(), qPrintable(manager.Account()));
+        game.Signal(SIGTERM);
+        QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
+        QCOMPARE(ReadAll(iniPath), IniWrittenByEnde(LogoutIni, [](TGameFixture &f) { f.ChoosePicSet(2); }));
+    } else {
+        QVERIFY2(manager.Send([](SmsConn client) { SmsDie(client); }), qPrintable(manager.Account()));
+        QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
+        QCOMPARE(ReadAll(iniPath), byEnde);
+    }
+    // The game left the session as it ended.
+    QVERIFY2(manager.WaitFor(QStringLiteral("closed"), 5000), qPrintable(manager.Account()));
+#endif
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
+        return RunGameChild(argc, argv);
+    int result;
+    {
+        TApplication app(argc, argv);
+        TestSessionManager test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    AwaitEndingThreads();
+    return result;
+}
+
+#include "tst_sessionmanager.moc"
