@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1String>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -134,3 +136,31 @@ inline QByteArray Bytes(const TStatistRec &rec)
         AwaitEndingThreads();                                                                    \
         return result;                                                                           \
     }
+
+// Notes whether a warning that matches a pattern went out, from any thread (the sound thread
+// refuses a cue file there), and hands every message on to the handler before it.
+class TWarningSeen
+{
+public:
+    explicit TWarningSeen(const QRegularExpression &pattern)
+    {
+        FPattern = pattern;
+        FSeen = false;
+        FPrevious = qInstallMessageHandler(Handle);
+    }
+    ~TWarningSeen() { qInstallMessageHandler(FPrevious); }
+    TWarningSeen(const TWarningSeen &) = delete;
+    TWarningSeen &operator=(const TWarningSeen &) = delete;
+    bool Seen() const { return FSeen; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && FPattern.match(message).hasMatch())
+            FSeen = true;
+        FPrevious(type, context, message);
+    }
+    static inline QtMessageHandler FPrevious = nullptr;
+    static inline QRegularExpression FPattern;
+    static inline std::atomic<bool> FSeen = false;
+};

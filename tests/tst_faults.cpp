@@ -889,9 +889,13 @@ void TestFaults::unplayableCueIsSilentAndNeverBlocks()
     const QRegularExpression note(QStringLiteral("set\\.wav.*stays silent"));
 
     QTest::ignoreMessage(QtWarningMsg, note);
-    f.Turn(1);
-    f.Turn(f.PartnerOf(1));
-    QTest::qWait(300); // time for the sound thread to take in whatever reached it
+    {
+        // Said by the sound thread once it has taken in the cue.
+        TWarningSeen said(note);
+        f.Turn(1);
+        f.Turn(f.PartnerOf(1));
+        QTRY_VERIFY_WITH_TIMEOUT(said.Seen(), 20000);
+    }
     QTest::failOnWarning(note);
     int next = 2;
     while (w->Board().MemRec(next).State != TMemState::Covered)
@@ -1046,10 +1050,14 @@ void TestFaults::cueMessagesSayWhatAndWhere()
         game.Process.write("press\n");
         QVERIFY2(game.WaitFor(QByteArray("pressed ") + n, 2000), qPrintable(game.Account()));
     }
-    QTest::qWait(300);
+    // Said by the sound thread once it has tried the server and the cues, whenever that is.
+    QByteArray log;
+    QDeadlineTimer told(20000);
+    while (!(log += game.Process.readAllStandardError()).contains(said) && !told.hasExpired())
+        QTest::qWait(50);
     game.Signal(SIGTERM);
     QVERIFY2(game.EndedNormally(5000), qPrintable(game.Account()));
-    const QByteArray log = game.Process.readAllStandardError();
+    log += game.Process.readAllStandardError();
     QVERIFY2(log.contains(said) && !log.contains(notSaid), log.constData());
 }
 

@@ -128,34 +128,6 @@ private:
     int FSocket = -1;
 };
 
-// Notes whether a warning that matches a pattern went out, from any thread (the sound thread
-// refuses a cue file there), and hands every message on to the handler before it.
-class TWarningSeen
-{
-public:
-    explicit TWarningSeen(const QRegularExpression &pattern)
-    {
-        FPattern = pattern;
-        FSeen = false;
-        FPrevious = qInstallMessageHandler(Handle);
-    }
-    ~TWarningSeen() { qInstallMessageHandler(FPrevious); }
-    TWarningSeen(const TWarningSeen &) = delete;
-    TWarningSeen &operator=(const TWarningSeen &) = delete;
-    bool Seen() const { return FSeen; }
-
-private:
-    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtWarningMsg && FPattern.match(message).hasMatch())
-            FSeen = true;
-        FPrevious(type, context, message);
-    }
-    static inline QtMessageHandler FPrevious = nullptr;
-    static inline QRegularExpression FPattern;
-    static inline std::atomic<bool> FSeen = false;
-};
-
 // What the recording holds, for a failure message: each stretch of sound with its length.
 QByteArray Describe(const std::vector<TStretch> &stretches)
 {
