@@ -30,6 +30,8 @@ trap cleanup EXIT
 
 echo "check-fresh: a clean root in $ROOT"
 $SUDO ./tools/make-debian-root.sh "$ROOT" --variant=minbase --include=git,sudo,ca-certificates
+# The machine's name known to it, as an installed system has it (sudo looks it up).
+echo "127.0.1.1 $(hostname)" | $SUDO tee -a "$ROOT/etc/hosts" >/dev/null
 $SUDO chroot "$ROOT" useradd --create-home --shell /bin/bash --groups sudo "$USER_NAME"
 echo "$USER_NAME ALL=(ALL:ALL) NOPASSWD: ALL" | $SUDO tee "$ROOT/etc/sudoers.d/$USER_NAME" >/dev/null
 $SUDO chmod 440 "$ROOT/etc/sudoers.d/$USER_NAME"
@@ -45,6 +47,9 @@ $SUDO chmod 644 "$ROOT/tmp/head.bundle"
 cat >"$WORK/ns.sh" <<'NS'
 set -eu
 root=$1; shift
+# The root a mount of its own, as / is on a machine: tools that make a namespace of their own
+# change its propagation, which a folder that is no mount point refuses.
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --rbind /dev "$root/dev"
 mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"

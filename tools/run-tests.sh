@@ -84,6 +84,8 @@ run_ctest_as_nobody() {
 # suite ends: a test leaves nothing behind on the machine. (Homes and runtime folders are the
 # build tree's own: tests/CMakeLists.txt.)
 suite_tmp=$(mktemp -d "${TMPDIR:-/tmp}/gemino-tests.XXXXXX")
+# Open to others, as /tmp is: tests that run a part as nobody reach their files through it.
+chmod 755 "$suite_tmp"
 TMPDIR=$suite_tmp run_ctest build build/ctest
 if [ -n "$(ls -A "$suite_tmp")" ]; then
     echo "run-tests: the suite left these behind in its temporary folder $suite_tmp:" >&2
