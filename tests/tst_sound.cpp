@@ -9,6 +9,7 @@
 #include "settings_store.h"
 #include "test_support.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QToolButton>
@@ -460,6 +461,12 @@ void TestSound::sessionEndsWhateverTheServerDoes()
         QVERIFY2(game.waitForReadyRead(HeardWithinMs), "a press did not return");
         QCOMPARE(game.readLine(), QByteArray("pressed\n"));
     }
+    // Without a server the sound thread says so once it has found out, whenever that is.
+    const bool silent = server == QLatin1String("none") || server == QLatin1String("died");
+    QByteArray log;
+    QDeadlineTimer told(20000);
+    while (silent && !(log += game.readAllStandardError()).contains("No sound") && !told.hasExpired())
+        QTest::qWait(50);
     ::kill(pid_t(game.processId()), SIGTERM);
     const bool ended = game.waitForFinished(HeardWithinMs);
     FServer->Resume();
@@ -467,8 +474,7 @@ void TestSound::sessionEndsWhateverTheServerDoes()
     QCOMPARE(game.exitStatus(), QProcess::NormalExit);
     QCOMPARE(game.exitCode(), 0);
     QCOMPARE(ReadAll(iniPath), byEnde);
-    const QByteArray log = game.readAllStandardError();
-    const bool silent = server == QLatin1String("none") || server == QLatin1String("died");
+    log += game.readAllStandardError();
     QVERIFY2(log.count("No sound") == (silent ? 1 : 0), log.constData());
 }
 
