@@ -277,8 +277,10 @@ done
 # Errors and warnings fail; the informational and overridden tags that stay are listed in
 # docs/packaging.md, and any other one fails too.
 step "lintian on the source and binary packages"
-# Overridden tags are shown (O:) but count as neither.
-as_builder lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-limit 0 \
+# Overridden tags are shown (O:) but count as neither. lintian's temporary files go to a folder of
+# this run's own: some of them (mldbm-elf-*) it leaves behind.
+mkdir -m 1777 "$WORK/lintian-tmp"
+as_builder env TMPDIR="$WORK/lintian-tmp" lintian --pedantic --display-info --show-overrides --fail-on none --tag-display-limit 0 \
     "$CHANGES" >"$WORK/lintian.txt" 2>&1 \
     || { cat "$WORK/lintian.txt" >&2; fail "lintian failed"; }
 grep -q '^[EW]: ' "$WORK/lintian.txt" && { cat "$WORK/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
