@@ -1046,15 +1046,16 @@ void TestFaults::cueMessagesSayWhatAndWhere()
     TGameChild game;
     QVERIFY2(game.Start(setup, QStringLiteral("presses"), home.path(), program), qPrintable(game.Account()));
     QTest::qWait(500); // connected, or not, a moment after the first frame
+    // The first press's cue is taken in and said about by the sound thread, whenever that is,
+    // before the second press's cue could take its place.
+    QByteArray log;
     for (const char *n : {"1", "2"}) {
         game.Process.write("press\n");
         QVERIFY2(game.WaitFor(QByteArray("pressed ") + n, 2000), qPrintable(game.Account()));
+        QDeadlineTimer told(20000);
+        while (!(log += game.Process.readAllStandardError()).contains(said) && !told.hasExpired())
+            QTest::qWait(50);
     }
-    // Said by the sound thread once it has tried the server and the cues, whenever that is.
-    QByteArray log;
-    QDeadlineTimer told(20000);
-    while (!(log += game.Process.readAllStandardError()).contains(said) && !told.hasExpired())
-        QTest::qWait(50);
     game.Signal(SIGTERM);
     QVERIFY2(game.EndedNormally(5000), qPrintable(game.Account()));
     log += game.Process.readAllStandardError();
