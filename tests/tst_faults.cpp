@@ -17,6 +17,7 @@
 #include "statist_rec.h"
 #include "test_support.h"
 #include "unit_statist.h"
+#include "x_server.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -526,19 +527,14 @@ void TestFaults::sessionEndSavesLikeEnde()
     QProcess game;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    QProcess server;
+    std::optional<TXServer> server;
     if (signal == 0) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
+        if (!TXServer::Installed())
             QSKIP("no Xvfb on this machine");
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x1024x24")});
-        QVERIFY2(server.waitForReadyRead(20000), "Xvfb did not start");
-        const QByteArray display = server.readLine().trimmed();
-        QVERIFY(!display.isEmpty());
+        server.emplace();
+        QVERIFY2(!server->Display().isEmpty(), "Xvfb did not start");
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display));
+        env.insert(QStringLiteral("DISPLAY"), server->Display());
     }
     game.setProcessEnvironment(env);
     QStringList args{QString::fromLatin1(RunGameArg)};
@@ -549,10 +545,7 @@ void TestFaults::sessionEndSavesLikeEnde()
     QVERIFY2(game.waitForReadyRead(20000), "the game never came up");
     QCOMPARE(ReadAll(iniPath), ini); // nothing written while it runs
     if (signal == 0) {
-        // Ended as a server ends that is stopped: its clients' connections break all the same,
-        // and it leaves no lock file or socket behind in /tmp.
-        server.terminate();
-        QVERIFY(server.waitForFinished(20000));
+        QVERIFY(server->Stop());
     } else {
         ::kill(static_cast<pid_t>(game.processId()), signal);
         if (count > 1)

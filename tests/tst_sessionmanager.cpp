@@ -9,6 +9,7 @@
 #include "modal_answer.h"
 #include "program_start.h"
 #include "test_support.h"
+#include "x_server.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -71,23 +72,6 @@ int RunGameChild(int &argc, char **argv)
     return RunGame();
 }
 
-// A process that is ended at the end of the scope, asked first (an X server then takes its
-// socket and lock file away).
-struct TProcessGuard
-{
-    QProcess Process;
-    ~TProcessGuard()
-    {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.terminate();
-            if (!Process.waitForFinished(5000)) {
-                Process.kill();
-                Process.waitForFinished(5000);
-            }
-        }
-    }
-};
-
 } // namespace
 
 class TestSessionManager : public QObject
@@ -109,7 +93,7 @@ void TestSessionManager::initTestCase()
 #ifndef GEMINO_HAVE_XSMP
     QSKIP("built without libSM and libICE (libsm-dev, libice-dev): no session manager to log out of");
 #endif
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+    if (!TXServer::Installed())
         QSKIP("no Xvfb on this machine: no X server for Qt's session management");
     struct stat st{};
     FIceDirMade = stat(IceSocketDir, &st) != 0;
@@ -142,13 +126,9 @@ void TestSessionManager::logoutSavesLikeEndeAndTheGameGoesOn()
     const QByteArray byEnde = IniWrittenByEnde(LogoutIni);
     QVERIFY(byEnde != LogoutIni);
 
-    TProcessGuard xvfb;
-    xvfb.Process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x1024x24")});
-    QVERIFY2(xvfb.Process.waitForReadyRead(20000), "Xvfb did not start");
-    const QByteArray display = ':' + xvfb.Process.readLine().trimmed();
-    QVERIFY(display.size() > 1);
+    TXServer xvfb;
+    QVERIFY2(!xvfb.Display().isEmpty(), "Xvfb did not start");
+    const QByteArray display = xvfb.Display().toLatin1();
 
     QTemporaryDir home;
     QVERIFY(home.isValid());

@@ -4,6 +4,7 @@
 // reports it.
 #include "gemino_application.h"
 #include "program_start.h"
+#include "x_server.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -57,21 +58,6 @@ QRect FramedWindow(const QString &id, const QString &display)
                  Field(info, QStringLiteral("Width")) + left + right, Field(info, QStringLiteral("Height")) + top + bottom);
 }
 
-// A process that is ended at the end of the scope.
-struct TProcessGuard
-{
-    QProcess Process;
-    ~TProcessGuard()
-    {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.terminate();
-            if (!Process.waitForFinished(5000)) {
-                Process.kill();
-                Process.waitForFinished(5000);
-            }
-        }
-    }
-};
 } // namespace
 
 class TestWmFrame : public QObject
@@ -102,20 +88,9 @@ void TestWmFrame::framedWindowFitsTheScreen()
     }
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    TProcessGuard xvfb;
-    // Xvfb picks a free display number itself and says which: no guess of ours can meet a lock
-    // or a socket another user's server left behind. Without -noreset it resets whenever its
-    // last client leaves, as each xprop below does before openbox is up: a client that connects
-    // during a reset is turned away (openbox then said "Failed to open the display" and ended).
-    xvfb.Process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                                                QStringLiteral("-screen"),
-                                                QStringLiteral("0"),
-                                                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY(xvfb.Process.waitForStarted(5000));
-    QVERIFY2(xvfb.Process.waitForReadyRead(20000), "Xvfb did not start");
-    const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.Process.readLine().trimmed());
-    QVERIFY2(display.size() > 1, "Xvfb named no display");
+    TXServer xvfb(screen);
+    const QString display = xvfb.Display();
+    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
@@ -137,7 +112,7 @@ void TestWmFrame::framedWindowFitsTheScreen()
                                  .arg(display,
                                       openbox.Process.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"))
                                  .arg(openbox.Process.exitCode())
-                                 .arg(xvfb.Process.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("running"),
+                                 .arg(xvfb.Running() ? QStringLiteral("running") : QStringLiteral("ended"),
                                       said.isEmpty() ? failure : said.trimmed(),
                                       QString::fromLocal8Bit(openbox.Process.readAllStandardError()))));
         }
