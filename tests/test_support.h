@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1String>
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QtGlobal>
@@ -164,3 +166,13 @@ private:
     static inline QRegularExpression FPattern;
     static inline std::atomic<bool> FSeen = false;
 };
+
+// Gathers what a child process writes to standard error into `log` until it holds `text`, for as
+// long as a hang would take (whenever the child gets to it); true once it does.
+inline bool AwaitOnStandardError(QProcess &child, QByteArray &log, const QByteArray &text, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!(log += child.readAllStandardError()).contains(text) && !deadline.hasExpired())
+        QTest::qWait(50);
+    return log.contains(text);
+}

@@ -1045,9 +1045,7 @@ void TestFaults::cueMessagesSayWhatAndWhere()
     for (const char *n : {"1", "2"}) {
         game.Process.write("press\n");
         QVERIFY2(game.WaitFor(QByteArray("pressed ") + n, 2000), qPrintable(game.Account()));
-        QDeadlineTimer told(20000);
-        while (!(log += game.Process.readAllStandardError()).contains(said) && !told.hasExpired())
-            QTest::qWait(50);
+        AwaitOnStandardError(game.Process, log, said);
     }
     game.Signal(SIGTERM);
     QVERIFY2(game.EndedNormally(5000), qPrintable(game.Account()));

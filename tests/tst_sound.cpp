@@ -9,7 +9,6 @@
 #include "settings_store.h"
 #include "test_support.h"
 
-#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QToolButton>
@@ -464,9 +463,8 @@ void TestSound::sessionEndsWhateverTheServerDoes()
     // Without a server the sound thread says so once it has found out, whenever that is.
     const bool silent = server == QLatin1String("none") || server == QLatin1String("died");
     QByteArray log;
-    QDeadlineTimer told(20000);
-    while (silent && !(log += game.readAllStandardError()).contains("No sound") && !told.hasExpired())
-        QTest::qWait(50);
+    if (silent)
+        AwaitOnStandardError(game, log, "No sound");
     ::kill(pid_t(game.processId()), SIGTERM);
     const bool ended = game.waitForFinished(HeardWithinMs);
     FServer->Resume();
