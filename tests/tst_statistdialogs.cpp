@@ -174,6 +174,7 @@ private slots:
     void clearWithoutFileShowsNoMessage();
     void clearFailingShowsErrorAndKeepsRows();
 
+    void gameEndSavesAndListShowsTheNewResult_data();
     void gameEndSavesAndListShowsTheNewResult();
 
 private:
@@ -868,10 +869,21 @@ void TestStatistDialogs::clearFailingShowsErrorAndKeepsRows()
     QCOMPARE(Rows(&dlg).size(), rows);
 }
 
+void TestStatistDialogs::gameEndSavesAndListShowsTheNewResult_data()
+{
+    QTest::addColumn<QString>("typed"); // over the name the box opens with; empty: kept
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("the last player's name") << QString() << QStringLiteral("Dora");
+    QTest::newRow("a new name") << QStringLiteral("Emil") << QStringLiteral("Emil");
+}
+
 void TestStatistDialogs::gameEndSavesAndListShowsTheNewResult()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    const QByteArray ini = "[SETUP]\r\nPicSet=3\r\n[STATE]\r\nPlayer=Dora\r\n";
     TGameFixture f;
-    f.WriteIni("[SETUP]\r\nPicSet=3\r\n[STATE]\r\nPlayer=Dora\r\n");
+    f.WriteIni(ini);
     TForm_Gemino *w = f.Create();
     StatistFile = f.StatistPath();
     AppendStatistRec(StatistFile, Record(QStringLiteral("Früher"), QStringLiteral("01.02.2024"),
@@ -882,8 +894,13 @@ void TestStatistDialogs::gameEndSavesAndListShowsTheNewResult()
     QString shownTime, shownName;
     TModalAnswer save([&](QWidget *dlg) {
         shownTime = dlg->findChild<QLabel *>(QStringLiteral("Label_Time"))->text();
-        shownName = dlg->findChild<QLineEdit *>(QStringLiteral("Edit_Name"))->text();
-        QTest::keyClick(dlg->findChild<QLineEdit *>(QStringLiteral("Edit_Name")), Qt::Key_Return);
+        auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("Edit_Name"));
+        shownName = edit->text();
+        if (!typed.isEmpty()) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
     });
     QTRY_VERIFY_WITH_TIMEOUT(save.Answered(), 3000);
     QTRY_VERIFY(!save.Dialog());
@@ -892,7 +909,7 @@ void TestStatistDialogs::gameEndSavesAndListShowsTheNewResult()
     QCOMPARE(shownName, QStringLiteral("Dora"));
     QCOMPARE(ReadAll(StatistFile).size(), 100);
     // The name saved is the last player's from now on.
-    QCOMPARE(w->Settings().LastPlayerName, QStringLiteral("Dora"));
+    QCOMPARE(w->Settings().LastPlayerName, saved);
 
     QStringList listed;
     TModalAnswer look([&](QWidget *dlg) {
@@ -903,8 +920,15 @@ void TestStatistDialogs::gameEndSavesAndListShowsTheNewResult()
     QVERIFY(look.Answered());
     QVERIFY(!look.Dialog());
     QCOMPARE(listed, QStringList({"Früher|01.02.2024|09:59|Fotos",
-                                  QStringLiteral("Dora|%1|%2|Formen")
-                                      .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), clock)}));
+                                  QStringLiteral("%1|%2|%3|Formen")
+                                      .arg(saved, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), clock)}));
+
+    // "Ende" writes the saved name as the last player's, as it writes a name stored before.
+    QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("TB_Close")), Qt::LeftButton);
+    f.Window.reset();
+    QByteArray stored = ini;
+    stored.replace("Player=Dora", "Player=" + saved.toUtf8());
+    QCOMPARE(ReadAll(f.IniPath()), IniWrittenByEnde(stored));
 }
 
 GEMINO_TEST_MAIN(TestStatistDialogs)
