@@ -29,17 +29,14 @@ TBoardView::TBoardView(const TGameSession &session, QWidget *parent)
     connect(&FSession, &TGameSession::cardChanged, this, &TBoardView::NameMemImage);
 }
 
-TBoardView::~TBoardView()
-{
-    for (TCardButton *&card : FCards) {
-        delete card;
-        card = nullptr;
-    }
-}
-
 QSize TBoardView::sizeHint() const
 {
     return DesignBoardSize;
+}
+
+QSize TBoardView::minimumSizeHint() const
+{
+    return DesignBoardSize / 2;
 }
 
 void TBoardView::resizeEvent(QResizeEvent *event)

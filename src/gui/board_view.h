@@ -23,10 +23,11 @@ public:
 
     // Creates the cards and follows the session from now on.
     explicit TBoardView(const TGameSession &session, QWidget *parent = nullptr);
-    ~TBoardView() override;
 
     TCardButton *MemImageAt(int I) const { return FCards[I]; }
+    // The start board, and half of it.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     // Moves the focus from card I by the given columns and rows; at an edge it stays. The board
     // is one stop of the Tab chain: the card that has or last had the focus.
     void MoveFocus(int I, int columns, int rows);

@@ -51,16 +51,17 @@ bool LoadQtGerman(QApplication &app)
 {
     // The game speaks German under every locale, so Qt's own texts (standard buttons, context
     // menus, key names) do too. Our own texts are written in German and need no catalogue.
-    auto *german = new QTranslator(&app);
+    auto german = std::make_unique<QTranslator>();
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (german->load(QStringLiteral("qtbase_de"), dir) && QCoreApplication::installTranslator(german))
+    if (german->load(QStringLiteral("qtbase_de"), dir) && QCoreApplication::installTranslator(german.get())) {
+        german.release()->setParent(&app);
         return true;
+    }
     // Said once, at start: the game runs on with Qt's own texts in English.
     qCWarning(lcGemino,
               "Qt's German texts (qtbase_de.qm) not found in %s; Qt's own buttons, menus and key names "
               "stay in English (the package qt6-translations-l10n has them).",
               qPrintable(dir));
-    delete german;
     return false;
 }
 

@@ -104,7 +104,6 @@ void TForm_Gemino::FormCreate()
 
 void TForm_Gemino::FormDestroy()
 {
-    DestroyMemImages();
     SaveIniFile();
 }
 
@@ -166,21 +165,15 @@ void TForm_Gemino::CreateMemImages()
         connect(card, &TCardButton::pressed, this, Handler(this, [this, I] { MemImageMouseDown(I); }));
         connect(card, &TCardButton::released, this, Handler(this, [this] { MemImageMouseUp(); }));
     }
-    auto *windowLayout = new TWindowLayout(
-        this, {ui->Panel_Top, ui->ToolBar1, {ui->TB_New, ui->TB_Setup, ui->ToolButton6, ui->TB_Info, ui->TB_Help, ui->TB_Close},
-               ui->Label_Counter, ui->Label_Time},
-        FBoardView);
+    auto *panelLayout = new TTopPanelLayout(
+        ui->Panel_Top, {ui->ToolBar1, {ui->TB_New, ui->TB_Setup, ui->ToolButton6, ui->TB_Info, ui->TB_Help, ui->TB_Close},
+                        ui->Label_Counter, ui->Label_Time});
+    auto *windowLayout = new TWindowLayout(this, panelLayout, FBoardView);
     // Laid out at once, so that the parts lie in place before the window is first shown.
     windowLayout->activate();
     // The keyboard player starts on card 1.
     FBoardView->MemImageAt(1)->setFocus();
     FSession->NewGame(TGameSession::TClockStart::OnFirstPress);
-}
-
-void TForm_Gemino::DestroyMemImages()
-{
-    delete FBoardView;
-    FBoardView = nullptr;
 }
 
 void TForm_Gemino::ShowCounter(int counter)
