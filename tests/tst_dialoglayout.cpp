@@ -54,7 +54,7 @@ enum class TFit {
     Below,     // below the help's text: moved down as far as the text grew
 };
 
-// The help's client area as designed, before the keyboard paragraph was added.
+// The help's client area in the table; the help's text with its paragraph on the keys makes it taller.
 constexpr int HelpDesignHeight = 255;
 
 // Every caption of the dialogs twice over, as a translation into a wordier language would be.

@@ -60,8 +60,8 @@ QPalette OwnRolesOver(const QPalette &own, QPalette base)
 void UseGamePalette(QWidget *window)
 {
     // The roles the form sets stay; the game's palette fills in all the others. A control with
-    // colours of its own had its other roles from the desktop's scheme when the form was built:
-    // they come from its parent now (parents come before their children in the list).
+    // colours of its own took its other roles from the desktop's scheme when the form built it:
+    // it takes them from its parent instead (parents come before their children in the list).
     window->setPalette(OwnRolesOver(window->palette(), GamePalette()));
     for (QWidget *control : window->findChildren<QWidget *>()) {
         if (control->testAttribute(Qt::WA_SetPalette) && control->parentWidget())

@@ -1,5 +1,5 @@
-// The game's log category, "gemino": what goes wrong quietly (a cue that stays silent, a missing
-// sound module) is said here once per run, never to the player.
+// The game's log category, "gemino": what goes wrong quietly (a cue that stays silent, no sound
+// server) is said here once per run, never to the player.
 #pragma once
 
 #include <QLoggingCategory>

@@ -43,8 +43,8 @@ int SequenceLength(char lead)
     return 0;
 }
 
-// Length without a character whose encoding was cut apart at the end (files written before
-// names were cut at character boundaries hold such tails).
+// Length without a character whose encoding is cut apart at the end (a file written by a program
+// that cuts names at a byte count holds such tails).
 int WithoutIncompleteTail(const char *bytes, int len)
 {
     int lead = len;
