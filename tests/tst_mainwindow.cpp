@@ -344,6 +344,11 @@ void TestMainWindow::boardScalesWithTheWindow_data()
     // Tall: scale 1, the board at the top with the room below it empty.
     QTest::newRow("tall") << QSize(1012, 1720) << 50 << QRect(2, 52, 200, 200) << QRect(810, 658, 200, 200)
                           << QRect(942, 0, 60, 50);
+    // A little lower, from the start size: the panel stays 1012 x 50, but at the scale of 852/860
+    // the clock moves 5 pixels left, with the board's right edge (the board of 1002 from 5 on,
+    // cards of 198).
+    QTest::newRow("a little lower") << QSize(1012, 852) << 50 << QRect(7, 52, 198, 198)
+                                    << QRect(807, 652, 198, 198) << QRect(937, 0, 60, 50);
     // Half: the panel would be 25 but keeps 38 for its captions; the board of 405 below it is
     // half the start board: cards of 100 one pixel apart.
     QTest::newRow("smallest") << QSize(506, 443) << 38 << QRect(1, 39, 100, 100)

@@ -67,7 +67,8 @@ private:
     // The command of a tool button: its caption, tooltip and icon, the keys, and the handler.
     QAction *CreateAction(QToolButton *button, const QString &icon, QKeySequence key,
                           QKeySequence::StandardKey desktopKey, void (TForm_Gemino::*handler)());
-    // The board view with the twenty cards, a child of the window that Qt frees with it.
+    // Creates the board view with the twenty cards (a child of the window, freed with it), lays
+    // out the window and deals the first game.
     void CreateMemImages();
     void ShowStatistDlg(const TStatistRec &record);
 
