@@ -63,6 +63,8 @@ TForm_Info::TForm_Info(QWidget *owner)
         static const QImage detailed = TransparentEmblem(QStringLiteral(":/gemino/emblem@2x.bmp"));
         return detailed;
     });
+    // The version as the dialog has always shown it, major and minor: "Version 1.3" for 1.3.0.
+    ui->Label5->setText(tr("Version %1").arg(QStringLiteral(GEMINO_VERSION).section(QLatin1Char('.'), 0, 1)));
     ui->Label3->setText(QStringLiteral(GEMINO_MAKER_NOTICE));
     ui->Label_Link->setText(HomePage().toString());
     // The disclaimer is as tall as its text needs, wrapped at its width; never lower than its form.
