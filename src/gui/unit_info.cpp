@@ -4,6 +4,7 @@
 
 #include "dialog_frame.h"
 #include "form_description.h"
+#include "game_palette.h"
 #include "gemino_application.h"
 #include "card_button.h"
 #include "gemino_product.h"
@@ -55,6 +56,9 @@ TForm_Info::TForm_Info(QWidget *owner)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
+    // On a dark scheme the form's blue would not read: the link takes the desktop's link colour.
+    if (IsDarkScheme(palette()))
+        ui->Label_Link->setForegroundRole(QPalette::Link);
     ui->ButtonBox->addButton(ui->Button1, QDialogButtonBox::RejectRole);
     // The button row takes "OK" out of the form's tab order; it is first again, and has the focus.
     setTabOrder(ui->Button1, ui->Label_Link);
