@@ -1,12 +1,9 @@
 #include "game_palette.h"
 
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 double Luminance(const QColor &c)
@@ -70,21 +67,78 @@ QPalette ReadableRoles(const QPalette &palette)
     return changes;
 }
 
+// `base` with every role that `top` sets taken from `top`; the roles either sets count as set
+// (QPalette::resolve keeps only the first's), so that the widget's children inherit them all.
+QPalette RolesOver(const QPalette &top, QPalette base)
+{
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        const auto cg = static_cast<QPalette::ColorGroup>(group);
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto cr = static_cast<QPalette::ColorRole>(role);
+            if (top.isBrushSet(cg, cr))
+                base.setBrush(cg, cr, top.brush(cg, cr));
+        }
+    }
+    return base;
+}
+
+// The roles the widget sets itself, nothing inherited.
+QPalette OwnRoles(const QWidget *widget)
+{
+    QPalette own = widget->palette();
+    if (!widget->testAttribute(Qt::WA_SetPalette))
+        own.setResolveMask(0);
+    return own;
+}
+
 // The roles that `changes` sets, set on the widget over those it has set itself.
 void SetRoles(QWidget *widget, const QPalette &changes)
 {
-    if (changes.resolveMask() == 0)
-        return;
-    QPalette own = widget->testAttribute(Qt::WA_SetPalette) ? widget->palette() : QPalette();
-    if (!widget->testAttribute(Qt::WA_SetPalette))
-        own.setResolveMask(0);
-    widget->setPalette(changes.resolve(own));
+    if (changes.resolveMask() != 0)
+        widget->setPalette(RolesOver(changes, OwnRoles(widget)));
+}
+
+// The window and every control in it with colours of its own (a panel's darker grey) readable.
+// Parents come before their children in the list, so a child checks against what it inherits.
+void MakeReadable(QWidget *window)
+{
+    SetRoles(window, ReadableRoles(window->palette()));
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (control->testAttribute(Qt::WA_SetPalette))
+            SetRoles(control, ReadableRoles(control->palette()));
+    }
+}
+
+// Fusion's light palette, as Qt 6 builds it where no desktop scheme asks for another; written out
+// here because the style's own palette follows a dark platform theme.
+QPalette FusionLight()
+{
+    const QColor ground(239, 239, 239);
+    const QColor mid = ground.darker(130), dark = ground.darker(150), shadow = dark.darker(135);
+    const QColor disabledText(190, 190, 190);
+    QColor placeholder(Qt::black);
+    placeholder.setAlpha(128);
+    QPalette palette(Qt::black, ground, ground.lighter(150), dark, mid, Qt::black, Qt::white);
+    palette.setBrush(QPalette::Midlight, mid.lighter(110));
+    palette.setBrush(QPalette::Button, ground);
+    palette.setBrush(QPalette::Shadow, shadow);
+    palette.setBrush(QPalette::HighlightedText, Qt::white);
+    palette.setBrush(QPalette::Disabled, QPalette::Text, disabledText);
+    palette.setBrush(QPalette::Disabled, QPalette::WindowText, disabledText);
+    palette.setBrush(QPalette::Disabled, QPalette::ButtonText, disabledText);
+    palette.setBrush(QPalette::Disabled, QPalette::Base, ground);
+    palette.setBrush(QPalette::Disabled, QPalette::Dark, QColor(209, 209, 209).darker(110));
+    palette.setBrush(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+    palette.setBrush(QPalette::Active, QPalette::Highlight, QColor(48, 140, 198));
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight, QColor(48, 140, 198));
+    palette.setBrush(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    palette.setBrush(QPalette::PlaceholderText, placeholder);
+    return palette;
 }
 
 QPalette MakeGamePalette()
 {
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette light = fusion ? fusion->standardPalette() : QPalette(QColor(239, 239, 239));
+    QPalette light = FusionLight();
     // Every role set, so that none is left to the scheme of the desktop or of a widget's class.
     for (int group = 0; group < QPalette::NColorGroups; ++group) {
         const auto cg = static_cast<QPalette::ColorGroup>(group);
@@ -94,8 +148,7 @@ QPalette MakeGamePalette()
                 light.setBrush(cg, cr, light.brush(cg, cr));
         }
     }
-    const QPalette readable = ReadableRoles(light);
-    return readable.resolve(light);
+    return RolesOver(ReadableRoles(light), light);
 }
 } // namespace
 
@@ -120,10 +173,8 @@ void UseGamePalette(QWidget *window)
 {
     // The roles the form sets stay, the game's palette gives all others; the window's controls
     // take them all from it (a role a parent sets wins over the palette of a control's class).
-    QPalette own = window->palette();
-    if (!window->testAttribute(Qt::WA_SetPalette))
-        own.setResolveMask(0);
-    window->setPalette(own.resolve(GamePalette()));
+    window->setPalette(RolesOver(OwnRoles(window), GamePalette()));
+    MakeReadable(window);
 }
 
 void UseDesktopPalette(QWidget *window)
@@ -136,5 +187,5 @@ void UseDesktopPalette(QWidget *window)
                 control->setPalette(QPalette());
         }
     }
-    SetRoles(window, ReadableRoles(window->palette()));
+    MakeReadable(window);
 }

@@ -79,10 +79,11 @@ int RunBox(QMessageBox &box, const QString &objectName)
 {
     UseDesktopPalette(&box);
     box.setObjectName(objectName);
+    // First: a new icon picture lays the box out anew.
+    DrawIconSharp(box, box.icon());
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(TitleRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
-    DrawIconSharp(box, box.icon());
     return box.exec();
 }
 
