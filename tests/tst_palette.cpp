@@ -4,7 +4,8 @@
 // starts an X server of its own, which the GTK theme needs even where Qt draws offscreen).
 // Dialogs and message boxes follow the scheme, the board and its panel keep the game's grey, and
 // every text reads at 4.5:1 or better: measured on the palettes, and on the rendered pixels of the
-// tool bar's captions, the help text, the card-back radio buttons and the statistics list.
+// tool bar's captions, the help text, the card-back radio buttons, the default and the focused
+// button and the statistics list.
 #include "game_fixture.h"
 #include "game_palette.h"
 #include "gemino_application.h"
@@ -24,6 +25,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -166,6 +168,16 @@ double InkContrast(const QImage &image, int inked = 20)
     return standing >= inked ? strongest : 1.0;
 }
 
+// The largest contrast between two pictures' pixels at the same place (their common size).
+double StrongestDifference(const QImage &a, const QImage &b)
+{
+    double strongest = 1.0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            strongest = std::max(strongest, Contrast(QColor(a.pixel(x, y)), QColor(b.pixel(x, y))));
+    return strongest;
+}
+
 QString Measured(const QString &what, const QImage &image, double contrast)
 {
     return QStringLiteral("%1: %2:1 on %3").arg(what).arg(contrast, 0, 'f', 2).arg(Ground(image).name());
@@ -187,6 +199,7 @@ private slots:
     void toolBarCaptionsRead();
     void helpTextReads();
     void chosenCardBackIsVisible();
+    void defaultAndFocusedButtonsStandOut();
     void statisticsListReads();
 };
 
@@ -345,6 +358,26 @@ void TestPalette::chosenCardBackIsVisible()
     const QColor chosen = middle(second), other = middle(first);
     QVERIFY2(Contrast(chosen, other) >= 3.0,
              qPrintable(QStringLiteral("dot %1, empty %2: %3:1").arg(chosen.name(), other.name()).arg(Contrast(chosen, other), 0, 'f', 2)));
+}
+
+void TestPalette::defaultAndFocusedButtonsStandOut()
+{
+    TForm_Setup setup(nullptr, TSettings());
+    auto *ok = setup.findChild<QPushButton *>(QStringLiteral("Button_OK"));
+    auto *cancel = setup.findChild<QPushButton *>(QStringLiteral("Button_Cancel"));
+    QVERIFY(ok && cancel && ok->isDefault());
+    QApplication::setActiveWindow(&setup);
+    // A button's frame: its top edge, away from the rounded corners.
+    auto frame = [&](const QImage &picture, QPushButton *button) {
+        return Area(picture, &setup, button, QRect(6, 0, button->width() - 12, 2));
+    };
+    const QImage before = Rendered(&setup);
+    const double asDefault = StrongestDifference(frame(before, ok), frame(before, cancel));
+    QVERIFY2(asDefault >= 1.8, qPrintable(QStringLiteral("default frame: %1:1").arg(asDefault, 0, 'f', 2)));
+    cancel->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(cancel->hasFocus());
+    const double focused = StrongestDifference(frame(Rendered(&setup), cancel), frame(before, cancel));
+    QVERIFY2(focused >= 1.8, qPrintable(QStringLiteral("focus frame: %1:1").arg(focused, 0, 'f', 2)));
 }
 
 void TestPalette::statisticsListReads()
