@@ -293,8 +293,7 @@ void TestDialogLayout::messageBoxHasRoomForItsTitleAndASharpIcon()
     TModalAnswer answer([&](QWidget *box) {
         width = box->width();
         font = box->font();
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
-            shown = label->pixmap();
+        shown = qobject_cast<QMessageBox *>(box)->iconPixmap();
         box->close();
     });
     ShowMessageBox(&owner, QMessageBox::Icon(icon), title, QStringLiteral("Ja."), QMessageBox::Ok);

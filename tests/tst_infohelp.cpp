@@ -1,6 +1,7 @@
 // The info and help dialogs: every way out ends with Cancel, the link underlines under the
 // pointer and opens the fixed address, the help text is fixed and read-only.
 #include "gemino_error.h"
+#include "gemino_product.h"
 #include "card_button.h"
 #include "modal_answer.h"
 #include "test_support.h"
@@ -166,7 +167,11 @@ void TestInfoHelp::infoShowsNameVersionMakerAndDisclaimer()
     QCOMPARE(dlg.size(), QSize(353, 321));
     QCOMPARE(Child<QLabel>(&dlg, "Label1")->text(), QStringLiteral("Gemino Game"));
     QCOMPARE(Child<QLabel>(&dlg, "Label2")->text(), QStringLiteral("Freeware"));
-    QCOMPARE(Child<QLabel>(&dlg, "Label5")->text(), QStringLiteral("Version 1.2"));
+    // The build's own version (what --version prints), as major and minor.
+    const QStringList version = QStringLiteral(GEMINO_VERSION).split(QLatin1Char('.'));
+    QCOMPARE(version.size(), 3);
+    QCOMPARE(Child<QLabel>(&dlg, "Label5")->text(),
+             QStringLiteral("Version %1.%2").arg(version.at(0), version.at(1)));
     QVERIFY(Child<QLabel>(&dlg, "Label3")->text().contains(QStringLiteral("Kalvuno")));
     auto *disclaimer = Child<QLabel>(&dlg, "Label4");
     QCOMPARE(disclaimer->text(),

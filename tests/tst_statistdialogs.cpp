@@ -272,7 +272,16 @@ void TestStatistDialogs::nameBoxOpensWithLastName()
     QFETCH(QString, name);
     LastPlayerName = name;
     TForm_StatistDLG dlg(nullptr, StatistData, LastPlayerName, StatistFile);
-    QCOMPARE(Child<QLineEdit>(&dlg, "Edit_Name")->text(), name);
+    auto *edit = Child<QLineEdit>(&dlg, "Edit_Name");
+    QCOMPARE(edit->text(), name);
+    // The name stands selected: what the player types replaces it rather than being added to it.
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QApplication::setActiveWindow(&dlg);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), edit, 2000);
+    QCOMPARE(edit->selectedText(), name);
+    TypeText(edit, QStringLiteral("Zoë"));
+    QCOMPARE(edit->text(), QStringLiteral("Zoë"));
 }
 
 void TestStatistDialogs::blankNameIsRefusedAndNothingWritten_data()

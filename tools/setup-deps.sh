@@ -15,6 +15,8 @@ PACKAGES="$PACKAGES xvfb xauth fonts-dejavu-core pulseaudio pulseaudio-utils"
 # The window under Wayland (weston, started by the test, and Qt's Wayland plugin), with a window
 # manager under X11, and Liberation Sans beside DejaVu Sans for the tool bar's captions.
 PACKAGES="$PACKAGES weston qt6-wayland openbox fonts-liberation2"
+# Qt's GTK platform theme: tst_palette runs the game under GTK's Adwaita and Adwaita:dark.
+PACKAGES="$PACKAGES qt6-gtk-platformtheme"
 # Install checks: launcher and AppStream validators, the package build (debian/control's
 # Build-Depends beyond the above: debhelper), lintian, hardening-check and dch (devscripts) on
 # the packages, autopkgtest and what its tests need, driving the game, and mmdebstrap for the

@@ -17,14 +17,14 @@ static bool AnswerCommandLine(int argc, char **argv)
             return true;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: geminogame [--help | --version]\n"
-                        GEMINO_PRODUCT_NAME ": find the ten pairs among twenty face-down cards.\n"
+            std::printf("Aufruf: geminogame [--help | --version]\n"
+                        GEMINO_PRODUCT_NAME ": die zehn Paare unter zwanzig verdeckten Karten finden.\n"
                         "\n"
-                        "  --help     show this help and exit\n"
-                        "  --version  show the version and exit\n"
+                        "  --help     diese Hilfe zeigen und beenden\n"
+                        "  --version  die Version zeigen und beenden\n"
                         "\n"
-                        "Any other argument is ignored. Settings and results are kept in\n"
-                        "$XDG_CONFIG_HOME/" GEMINO_PRODUCT_NAME "/ (by default ~/.config/"
+                        "Jedes andere Argument wird übergangen. Einstellungen und Ergebnisse stehen in\n"
+                        "$XDG_CONFIG_HOME/" GEMINO_PRODUCT_NAME "/ (ohne diese Variable in ~/.config/"
                         GEMINO_PRODUCT_NAME "/).\n");
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "game_palette.h"
 
+#include <QDialog>
 #include <QVariant>
 #include <QWidget>
 
@@ -17,7 +18,9 @@ static void ApplyPixelFont(QWidget *widget)
 
 void ApplyFormDescription(QWidget *form)
 {
-    UseGamePalette(form);
+    // A dialog is in the desktop's colours; the main window keeps the colours its form gives.
+    if (qobject_cast<QDialog *>(form))
+        UseDesktopPalette(form);
     // Parents first, so a child's own size wins over the one it inherits.
     ApplyPixelFont(form);
     const auto children = form->findChildren<QWidget *>();

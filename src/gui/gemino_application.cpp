@@ -1,6 +1,5 @@
 #include "gemino_application.h"
 
-#include "game_palette.h"
 #include "gemino_error.h"
 #include "gemino_log.h"
 #include "gemino_product.h"
@@ -9,7 +8,6 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QToolTip>
 #include <QTranslator>
 
 #include <cerrno>
@@ -75,9 +73,6 @@ void SetupApplication(QApplication &app)
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/gemino/appicon_%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
-    // Set before any window exists, so every window, dialog and message box starts from it.
-    QApplication::setPalette(GamePalette());
-    QToolTip::setPalette(GamePalette());
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

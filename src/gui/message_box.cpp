@@ -3,7 +3,6 @@
 #include "game_palette.h"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,13 +53,12 @@ void PaintCritical(QPainter &painter)
 }
 
 // The style's warning and error icons are 32-pixel bitmaps, which a denser screen enlarges into
-// blurred steps. There they are drawn anew at the screen's density, in the same design; at
-// density 1 the style's own are shown.
+// blurred steps. There they are drawn anew at the screen's density, in the same design, and given
+// to the box as its icon picture; at density 1 the style's own are shown.
 void DrawIconSharp(QMessageBox &box, QMessageBox::Icon icon)
 {
     const qreal dpr = box.devicePixelRatio();
-    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
-    if (dpr == 1.0 || !label || (icon != QMessageBox::Warning && icon != QMessageBox::Critical))
+    if (dpr == 1.0 || (icon != QMessageBox::Warning && icon != QMessageBox::Critical))
         return;
     constexpr int Side = 32;
     QPixmap pixmap(QSize(Side, Side) * dpr);
@@ -73,18 +71,19 @@ void DrawIconSharp(QMessageBox &box, QMessageBox::Icon icon)
     else
         PaintCritical(painter);
     painter.end();
-    label->setPixmap(pixmap);
+    box.setIconPixmap(pixmap);
 }
 
-// Shows a box made up by its caller, in the game's colours and wide enough for its title.
+// Shows a box made up by its caller, in the desktop's colours and wide enough for its title.
 int RunBox(QMessageBox &box, const QString &objectName)
 {
-    UseGamePalette(&box);
+    UseDesktopPalette(&box);
     box.setObjectName(objectName);
+    // First: a new icon picture lays the box out anew.
+    DrawIconSharp(box, box.icon());
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(TitleRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
-    DrawIconSharp(box, box.icon());
     return box.exec();
 }
 

@@ -6,6 +6,7 @@
 #include "board_view.h"
 #include "card_button.h"
 #include "form_description.h"
+#include "game_palette.h"
 #include "game_clock.h"
 #include "gemino_application.h"
 #include "playsound.h"
@@ -50,6 +51,9 @@ TForm_Gemino::TForm_Gemino(const TAppPaths &paths, std::unique_ptr<TRandomGenera
     Q_UNUSED(panelRole);
     ui->setupUi(this);
     ApplyFormDescription(this);
+    // The board and its panel are the game's own look under any desktop scheme: the card
+    // pictures' corners are made for the board's grey, and the captions read on the panel's.
+    UseGamePalette(this);
     // Ctrl+N, Ctrl+Q and F1 as in every desktop program; Ctrl+, opens the settings as in GNOME's
     // programs; Ctrl+H shows the scores as KDE's games do; Ctrl+I the info.
     Action_TB_New = CreateAction(ui->TB_New, QStringLiteral("toolbar_0"), QKeySequence(Qt::CTRL | Qt::Key_N),

@@ -4,6 +4,7 @@
 
 #include "dialog_frame.h"
 #include "form_description.h"
+#include "game_palette.h"
 #include "gemino_application.h"
 #include "card_button.h"
 #include "gemino_product.h"
@@ -55,6 +56,9 @@ TForm_Info::TForm_Info(QWidget *owner)
 {
     ui->setupUi(this);
     ApplyFormDescription(this);
+    // On a dark scheme the form's blue would not read: the link takes the desktop's link colour.
+    if (IsDarkScheme(palette()))
+        ui->Label_Link->setForegroundRole(QPalette::Link);
     ui->ButtonBox->addButton(ui->Button1, QDialogButtonBox::RejectRole);
     // The button row takes "OK" out of the form's tab order; it is first again, and has the focus.
     setTabOrder(ui->Button1, ui->Label_Link);
@@ -63,6 +67,8 @@ TForm_Info::TForm_Info(QWidget *owner)
         static const QImage detailed = TransparentEmblem(QStringLiteral(":/gemino/emblem@2x.bmp"));
         return detailed;
     });
+    // The version as the dialog has always shown it, major and minor: "Version 1.3" for 1.3.0.
+    ui->Label5->setText(tr("Version %1").arg(QStringLiteral(GEMINO_VERSION).section(QLatin1Char('.'), 0, 1)));
     ui->Label3->setText(QStringLiteral(GEMINO_MAKER_NOTICE));
     ui->Label_Link->setText(HomePage().toString());
     // The disclaimer is as tall as its text needs, wrapped at its width; never lower than its form.

@@ -81,6 +81,8 @@ void TForm_StatistDLG::FormCreate()
     // The box shows the last name whole, even one longer than a player may type (edited settings).
     ui->Edit_Name->setMaxLength(std::max(ui->Edit_Name->maxLength(), int(FLastPlayerName.size())));
     ui->Edit_Name->setText(FLastPlayerName);
+    // Selected, so that a new player's typing replaces it, and Enter keeps it.
+    ui->Edit_Name->selectAll();
 }
 
 void TForm_StatistDLG::Button_SaveClick()
