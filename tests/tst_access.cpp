@@ -282,7 +282,7 @@ void TestAccess::keyRepeatAndFocusLossReleaseOnce()
     }
     SendKey(card, QEvent::KeyRelease, Qt::Key_Space);
     QCOMPARE(pressed.count(), 1);
-    QCOMPARE(released.count(), 1);
+    QTRY_COMPARE(released.count(), 1); // once its late repeats would have come
     QCOMPARE(f.Cues, QStringList{QStringLiteral("down.wav")});
 
     // Space held while an arrow moves on: the card is let go once, and the key's release on the
@@ -353,15 +353,24 @@ void TestAccess::heldKeyUnderX11RepeatsNothing()
     SendKey(card, QEvent::KeyRelease, Qt::Key(key), marked, 4000);
     SendKey(card, QEvent::KeyPress, Qt::Key(key), marked, 4000);
     SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 4010);
+    // A repeated hold ends when its late events have stopped coming; one that still comes later
+    // turns nothing.
+    QTRY_COMPARE(released.count(), 1);
+    SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 4040);
+    SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 4040);
     QCOMPARE(pressed.count(), 1);
     QCOMPARE(released.count(), 1);
     QCOMPARE(w->Board().MemRec(first).State, TMemState::Covered);
     QCOMPARE(w->Board().MemRec(second).State, TMemState::Covered);
     QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav"}));
-    // A quick second tap of its own, not a repeat, is a press of its own.
+    // A quick second tap of its own, not a repeat, is a press of its own: the key is down.
+    keyboard.Held = true;
     SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 5000);
+    keyboard.Held = false;
     SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 5050);
+    keyboard.Held = true;
     SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 5060);
+    keyboard.Held = false;
     QCOMPARE(pressed.count(), 3);
     QCOMPARE(released.count(), 2);
     SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 5100);

@@ -185,7 +185,8 @@ class Session:
         self._silence()
 
     def _start_game(self):
-        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                   QT_LOGGING_RULES="gemino.keys.debug=true")
         # A sanitizer build of the game keeps the options it is run with.
         env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         self._spawn("game", [self.game], env=env)

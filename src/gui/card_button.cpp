@@ -6,8 +6,11 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+
+Q_LOGGING_CATEGORY(lcGeminoKeys, "gemino.keys", QtWarningMsg)
 
 namespace {
 bool IsPressKey(int key)
@@ -105,21 +108,25 @@ void TCardButton::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
+namespace {
+// A screen reader hands a held key's repeats on in bursts, late: with Orca 43 a burst's events
+// came within about 50 ms of each other, bursts up to 600 ms apart, and Orca's echo of the
+// repeats ran on up to a few hundred ms after the game had the last of them. A hold that
+// repeated ends when its events have stopped for this long, so that the card's news comes after
+// the echo.
+constexpr int RepeatsQuietMs = 1000;
+// How long after such a hold a press that finds the key up is taken for one of its late repeats.
+constexpr int LateRepeatsMs = 1500;
+} // namespace
+
 void TCardButton::keyPressEvent(QKeyEvent *event)
 {
     EndSpokenNote();
     const int key = event->key();
     if (IsPressKey(key)) {
+        qCDebug(lcGeminoKeys) << "press" << Tag << event->timestamp() << event->isAutoRepeat() << FKeyDown;
         KeyboardUsed();
-        // A repeat, marked or not, finds the key still down. The press that X11 sends with a
-        // repeat's release, at the same moment, may also come after that release was taken for
-        // the key let go: a screen reader can hold the two apart for seconds.
-        const bool repeatsRelease = FReleaseTime != 0 && event->timestamp() == FReleaseTime;
-        if (event->isAutoRepeat() || FKeyDown || repeatsRelease || isDown())
-            return;
-        FKeyDown = true;
-        setDown(true);
-        emit pressed();
+        PressByKey(*event);
         return;
     }
     const int columns = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
@@ -132,21 +139,67 @@ void TCardButton::keyPressEvent(QKeyEvent *event)
     emit focusStep(columns, rows);
 }
 
+void TCardButton::PressByKey(const QKeyEvent &event)
+{
+    // The held key's events go on: what looked like its release was a repeat's.
+    if (FReleaseTimer.isActive()) {
+        FReleaseTimer.stop();
+        return;
+    }
+    if (event.isAutoRepeat() || FKeyDown || isDown()) {
+        FRepeated = FRepeated || FKeyDown;
+        return;
+    }
+    // The press that X11 sends with a repeat's release, at the same moment (Qt keeps the time
+    // where no screen reader passes the key on), or a late repeat of a hold already ended.
+    const bool repeatsRelease = FReleaseTime != 0 && event.timestamp() == FReleaseTime;
+    const bool lateRepeat = !FLateRepeats.hasExpired() && !KeyDown(event).value_or(true);
+    if (repeatsRelease || lateRepeat)
+        return;
+    FKeyDown = true;
+    setDown(true);
+    emit pressed();
+}
+
 void TCardButton::keyReleaseEvent(QKeyEvent *event)
 {
     if (!IsPressKey(event->key())) {
         TPictureButton::keyReleaseEvent(event);
         return;
     }
-    if (event->isAutoRepeat() || !FKeyDown)
+    qCDebug(lcGeminoKeys) << "release" << Tag << event->timestamp() << event->isAutoRepeat() << FKeyDown;
+    if (!FKeyDown || FReleaseTimer.isActive())
         return;
     // X11 repeats a held key as a release and a press with the same time, and Qt marks the pair
     // as a repeat only when both are there at once. The server knows whether the key is down.
-    const std::optional<bool> down = FKeyDownQuery ? FKeyDownQuery(*event) : std::nullopt;
-    if (down.value_or(false))
+    if (event->isAutoRepeat() || KeyDown(*event).value_or(false)) {
+        FRepeated = true;
         return;
+    }
     FReleaseTime = event->timestamp();
+    // A key that repeated may have repeats still on their way, each echoed by the screen reader:
+    // the card is let go after the last of them, so that what it then says is not cut short.
+    if (FRepeated) {
+        FReleaseTimer.start(RepeatsQuietMs, this);
+        return;
+    }
     ReleaseByKey();
+}
+
+void TCardButton::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != FReleaseTimer.timerId()) {
+        TPictureButton::timerEvent(event);
+        return;
+    }
+    FReleaseTimer.stop();
+    FLateRepeats.setRemainingTime(LateRepeatsMs);
+    ReleaseByKey();
+}
+
+std::optional<bool> TCardButton::KeyDown(const QKeyEvent &event) const
+{
+    return FKeyDownQuery ? FKeyDownQuery(event) : std::nullopt;
 }
 
 void TCardButton::focusInEvent(QFocusEvent *event)
@@ -162,6 +215,7 @@ void TCardButton::focusOutEvent(QFocusEvent *event)
         EndSpokenNote();
     // A key held while the focus leaves is let go here; a held mouse button keeps its card
     // until it is released.
+    FReleaseTimer.stop();
     if (FKeyDown)
         ReleaseByKey();
     QWidget::focusOutEvent(event);
@@ -170,6 +224,7 @@ void TCardButton::focusOutEvent(QFocusEvent *event)
 void TCardButton::ReleaseByKey()
 {
     FKeyDown = false;
+    FRepeated = false;
     setDown(false);
     emit released();
 }

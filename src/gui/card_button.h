@@ -4,6 +4,9 @@
 
 #include "picture_controls.h"
 
+#include <QBasicTimer>
+#include <QDeadlineTimer>
+
 #include <functional>
 #include <optional>
 
@@ -60,14 +63,20 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void KeyboardUsed();
+    void PressByKey(const QKeyEvent &event);
     void ReleaseByKey();
+    std::optional<bool> KeyDown(const QKeyEvent &event) const;
     void EndSpokenNote();
     void DrawFocusMark();
 
     bool FKeyDown = false; // pressed by Space or Return, not yet released
+    bool FRepeated = false; // the key held down has repeated
+    QBasicTimer FReleaseTimer; // the release of a key that repeated, waiting for its last repeat
+    QDeadlineTimer FLateRepeats; // until then, a press that finds the key up is a late repeat
     quint64 FReleaseTime = 0; // the time of the key's last release, 0 for none
     TKeyDownQuery FKeyDownQuery;
     QString FSpokenName;
