@@ -10,8 +10,9 @@ every dialog, and checks what was said, and that it was said once; what the game
 checks was heard whole, with nothing cutting it short. On a failure it prints the transcript.
 
 Orca refuses to start beside another Orca of the same user, and its --replace ends every other
-one: the test runs its Orca where it sees no process but its own (a PID namespace), so a screen
-reader already running, or a second run of this test, is left alone.
+one: the test runs its Orca where it sees no process but its own (a PID namespace, or where the
+system gives none, a pgrep that finds only this run's processes), so a screen reader already
+running, or a second run of this test, is left alone.
 
 Usage: tst_orca.py path/to/geminogame     Exit 0 passed, 1 failed, 77 skipped.
 Set GEMINO_ORCA_KEEP=1 to keep the directory, with Orca's debug log (orca-debug.txt) and the
@@ -176,13 +177,35 @@ class Session:
 
     def _start_orca(self):
         debug = ["--debug-file=" + os.path.join(self.dir, "orca-debug.txt")] if os.environ.get("GEMINO_ORCA_KEEP") else []
-        # Orca looks for other Orcas of its user by process name and will not start beside one.
-        # In a PID namespace of its own it sees none, and no one else's sees it; no --replace,
-        # which would end them. When the namespace is gone, so is this Orca (--kill-child).
-        self._spawn("orca", own_processes() + ["orca"] + debug)
+        # Orca looks for other Orcas of its user by process name (pgrep -u UID -x orca) and will
+        # not start beside one; --replace would end them. In a PID namespace of its own it sees
+        # none, and no one else's sees it. It stays in unshare's process group, which stop()
+        # ends. (unshare's --kill-child is left out: util-linux 2.38.1 then fails now and then
+        # with "sigprocmask unblock failed" when its child ends.) Where the system gives no
+        # namespace (a user without user namespaces), Orca finds a pgrep of the test's first on
+        # its PATH, which names only the Orcas of this run.
+        prefix = own_processes()
+        env = self.env
+        if not prefix:
+            env = dict(self.env, PATH=self._own_pgrep() + ":" + self.env["PATH"], GEMINO_ORCA_RUN=self.dir)
+        self._spawn("orca", prefix + ["orca"] + debug, env=env)
         # Orca greets once it listens.
         self._wait(lambda: self.text().strip(), "Orca's greeting")
         self._silence()
+
+    def _own_pgrep(self):
+        folder = os.path.join(self.dir, "bin")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "pgrep")
+        with open(path, "w") as f:
+            f.write('#!/bin/sh\n'
+                    '# The processes pgrep finds, of this run only (their environment names it).\n'
+                    'for pid in $(/usr/bin/pgrep "$@"); do\n'
+                    '    tr "\\0" "\\n" < /proc/$pid/environ 2>/dev/null | grep -qxF "GEMINO_ORCA_RUN=%s" && echo $pid\n'
+                    'done\n'
+                    'exit 0\n' % self.dir)
+        os.chmod(path, 0o755)
+        return folder
 
     def _start_game(self):
         env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
@@ -427,7 +450,7 @@ class Player:
 def own_processes():
     """The command prefix that runs a program in a PID namespace of its own, where it sees no
     process but its own children; empty when the system offers none."""
-    prefix = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    prefix = ["unshare", "--pid", "--fork", "--mount-proc"]
     if os.getuid() != 0:
         prefix[1:1] = ["--user", "--map-current-user"]
     try:
@@ -524,11 +547,6 @@ def main():
     if missing:
         skip("Orca and its speech are not installed here (missing: %s); tools/setup-deps.sh installs them"
              % ", ".join(missing))
-    if not own_processes():
-        others = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True).stdout.split()
-        if others:
-            skip("another Orca of this user runs here (pid %s), and this system gives the test no PID "
-                 "namespace in which to start one beside it" % ", ".join(p.decode() for p in others))
     session = Session(os.path.abspath(sys.argv[1]))
     started = time.monotonic()
     try:

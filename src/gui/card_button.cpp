@@ -172,14 +172,16 @@ void TCardButton::keyReleaseEvent(QKeyEvent *event)
         return;
     // X11 repeats a held key as a release and a press with the same time, and Qt marks the pair
     // as a repeat only when both are there at once. The server knows whether the key is down.
-    if (event->isAutoRepeat() || KeyDown(*event).value_or(false)) {
+    const std::optional<bool> down = KeyDown(*event);
+    if (event->isAutoRepeat() || down.value_or(false)) {
         FRepeated = true;
         return;
     }
     FReleaseTime = event->timestamp();
     // A key that repeated may have repeats still on their way, each echoed by the screen reader:
     // the card is let go after the last of them, so that what it then says is not cut short.
-    if (FRepeated) {
+    // Where the key's state is not known (Wayland), no reader passes the keys on.
+    if (FRepeated && down.has_value()) {
         FReleaseTimer.start(RepeatsQuietMs, this);
         return;
     }
