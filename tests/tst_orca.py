@@ -489,7 +489,7 @@ STEPS = [
     # The help: its text has a name, and the arrows read it line by line.
     ("help", ["F1"], [r"Anleitung Dialog", r"OK Druckknopf"], [r"OK Druckknopf"]),
     ("help text", ["shift+Tab"], [r"Anleitungstext"], [r"Anleitungstext"]),
-    ("help line", ["ctrl+Home", "Down"], [r"Versuchen Sie alle Bildpaare"], []),
+    ("help line", ["Down"], [r"Versuchen Sie alle Bildpaare"], []),
     ("close help", ["Escape", "focus:main"], [r"Karte 6, verdeckt"], []),
 ]
 
