@@ -2,6 +2,7 @@
 // mouse button, the focus ring, the accessible names of cards and labels, the tool bar's keys and
 // the dialogs' labels tied to their fields.
 #include "board_view.h"
+#include "game_clock.h"
 #include "gemino_application.h"
 #include "game_fixture.h"
 #include "modal_answer.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QStyleOptionToolButton>
@@ -44,16 +47,32 @@ void SendKey(QWidget *w, QEvent::Type type, Qt::Key key, bool autoRepeat = false
     QApplication::sendEvent(w, &event);
 }
 
-// Sets how long a key's release waits for a repeat's press, as under X11, for one test.
-class TReleaseGrace
+// Stands for the X server's own key state: whether the key is held on the keyboard.
+struct TKeyboard
 {
-public:
-    explicit TReleaseGrace(int ms) : FSaved(std::exchange(TCardButton::KeyReleaseGraceMs, ms)) {}
-    ~TReleaseGrace() { TCardButton::KeyReleaseGraceMs = FSaved; }
-
-private:
-    int FSaved;
+    bool Held = false;
+    void Serve(TForm_Gemino *w)
+    {
+        w->BoardView()->SetKeyDownQuery([this](const QKeyEvent &) { return std::optional<bool>(Held); });
+    }
 };
+
+// What the board hands to the screen reader's bridge, caught where it would go.
+struct TAnnounced
+{
+    QList<std::pair<QObject *, QAccessible::Event>> Events;
+    void Catch(TForm_Gemino *w)
+    {
+        w->BoardView()->SetAnnouncer([this](QAccessibleEvent *event) { Events.append({event->object(), event->type()}); });
+    }
+    qsizetype Count(QObject *card, QAccessible::Event type) const { return Events.count(std::pair(card, type)); }
+};
+
+QString Note(QWidget *card)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(card);
+    return iface ? iface->text(QAccessible::Description) : QStringLiteral("<no interface>");
+}
 
 } // namespace
 
@@ -76,7 +95,11 @@ private slots:
     void focusRingOnlyAfterTheKeyboard();
     void cardNamesFollowTheBoard();
     void nameChangeIsAnnounced();
+    void turnEndsInOneText_data();
+    void turnEndsInOneText();
+    void gameNewsReachTheFocusedCard();
     void pressActionTurnsTheCard();
+    void pressActionWaitsForTheDialog();
     void topPanelIsAPlainPanel();
     void labelsSayWhatTheyShow();
     void toolButtonsHaveTheirKeys_data();
@@ -259,7 +282,7 @@ void TestAccess::keyRepeatAndFocusLossReleaseOnce()
     }
     SendKey(card, QEvent::KeyRelease, Qt::Key_Space);
     QCOMPARE(pressed.count(), 1);
-    QCOMPARE(released.count(), 1);
+    QTRY_COMPARE(released.count(), 1); // once its late repeats would have come
     QCOMPARE(f.Cues, QStringList{QStringLiteral("down.wav")});
 
     // Space held while an arrow moves on: the card is let go once, and the key's release on the
@@ -286,7 +309,9 @@ void TestAccess::keyRepeatAndFocusLossReleaseOnce()
 void TestAccess::heldKeyUnderX11RepeatsNothing_data()
 {
     // X11 repeats a held key as a release and a press of the same time. Qt marks the pair as a
-    // repeat only when it sees the press in time; on a busy machine neither is marked.
+    // repeat only when it sees the press in time; on a busy machine neither is marked, and a
+    // screen reader that passes the keys on late may deliver a repeat's release after the key
+    // was let go, and its press later still.
     QTest::addColumn<bool>("marked");
     QTest::addColumn<int>("key");
     QTest::newRow("pairs marked, Space") << true << int(Qt::Key_Space);
@@ -298,45 +323,58 @@ void TestAccess::heldKeyUnderX11RepeatsNothing()
 {
     QFETCH(bool, marked);
     QFETCH(int, key);
-    // The game waits 40 ms under X11, where a repeat's release and press arrive together. Here the
-    // test itself sends the press after the release and an event loop pass, and on a busy machine
-    // (two busy loops per core) that pass alone once took longer than 40 ms: the wait is made
-    // long enough that only the game's handling of the pair is tried, not the test's own speed.
-    TReleaseGrace grace(1000);
     TGameFixture f;
     TForm_Gemino *w = f.Create();
+    TKeyboard keyboard;
+    keyboard.Serve(w);
     QVERIFY(ShowActive(w));
     const int first = 1, second = f.StrangerOf(1);
     w->MemImageAt(first)->setFocus();
     SendKey(w->MemImageAt(first), QEvent::KeyPress, Qt::Key(key), false, 1000);
     SendKey(w->MemImageAt(first), QEvent::KeyRelease, Qt::Key(key), false, 1100);
-    QTRY_COMPARE(w->Board().MemRec(first).State, TMemState::Open);
+    QCOMPARE(w->Board().MemRec(first).State, TMemState::Open);
     TCardButton *card = w->MemImageAt(second);
     card->setFocus();
+    QSignalSpy pressed(card, &TCardButton::pressed);
     QSignalSpy released(card, &TCardButton::released);
+    keyboard.Held = true;
     SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 2000);
     // Two seconds held: the repeats start after 660 ms and come every 40 ms.
     for (quint64 time = 2660; time < 4000; time += 40) {
         SendKey(card, QEvent::KeyRelease, Qt::Key(key), marked, time);
-        QCoreApplication::processEvents(); // the press may come a little later than its release
         SendKey(card, QEvent::KeyPress, Qt::Key(key), marked, time);
     }
-    QTest::qWait(100);
     QCOMPARE(released.count(), 0);
     QCOMPARE(w->Board().MemRec(first).State, TMemState::Open);
     QCOMPARE(w->Board().MemRec(second).State, TMemState::Open);
+    // Let go; a repeat's release held back until now is the one that arrives first, and its
+    // press after it belongs to the key that is up.
+    keyboard.Held = false;
+    SendKey(card, QEvent::KeyRelease, Qt::Key(key), marked, 4000);
+    SendKey(card, QEvent::KeyPress, Qt::Key(key), marked, 4000);
     SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 4010);
+    // A repeated hold ends when its late events have stopped coming; one that still comes later
+    // turns nothing.
     QTRY_COMPARE(released.count(), 1);
+    SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 4040);
+    SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 4040);
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(released.count(), 1);
     QCOMPARE(w->Board().MemRec(first).State, TMemState::Covered);
     QCOMPARE(w->Board().MemRec(second).State, TMemState::Covered);
     QCOMPARE(f.Cues, (QStringList{"down.wav", "down.wav"}));
-    // A quick second tap of its own, not a repeat, is a press of its own.
+    // A quick second tap of its own, not a repeat, is a press of its own: the key is down.
+    keyboard.Held = true;
     SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 5000);
+    keyboard.Held = false;
     SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 5050);
+    keyboard.Held = true;
     SendKey(card, QEvent::KeyPress, Qt::Key(key), false, 5060);
+    keyboard.Held = false;
+    QCOMPARE(pressed.count(), 3);
     QCOMPARE(released.count(), 2);
     SendKey(card, QEvent::KeyRelease, Qt::Key(key), false, 5100);
-    QTRY_COMPARE(released.count(), 3);
+    QCOMPARE(released.count(), 3);
 }
 
 void TestAccess::focusRingOnlyAfterTheKeyboard()
@@ -413,43 +451,119 @@ void TestAccess::nameChangeIsAnnounced()
     TGameFixture f;
     TForm_Gemino *w = f.Create();
     // Offscreen there is no screen reader bridge; the events are caught where they would go.
-    QList<std::pair<QObject *, QAccessible::Event>> announced;
-    w->BoardView()->SetAnnouncer([&announced](QAccessibleEvent *event) {
-        announced.append({event->object(), event->type()});
-    });
-    const auto count = [&announced](QObject *card, QAccessible::Event type) {
-        return std::count(announced.begin(), announced.end(), std::pair(card, type));
-    };
+    TAnnounced announced;
+    announced.Catch(w);
     // A card away from the focus (the window is not even shown): its name changes once for
     // each new state.
     f.Press(4);
-    QCOMPARE(announced.size(), 1);
-    QCOMPARE(count(w->MemImageAt(4), QAccessible::NameChanged), 1);
+    QCOMPARE(announced.Events.size(), 1);
+    QCOMPARE(announced.Count(w->MemImageAt(4), QAccessible::NameChanged), 1);
     f.Release(4);
-    QCOMPARE(announced.size(), 1); // a release that changes nothing says nothing
+    QCOMPARE(announced.Events.size(), 1); // a release that changes nothing says nothing
     const int stranger = f.StrangerOf(4);
     f.Turn(stranger);
-    QCOMPARE(count(w->MemImageAt(stranger), QAccessible::NameChanged), 2); // opened, then covered again
-    QCOMPARE(count(w->MemImageAt(4), QAccessible::NameChanged), 2);
+    QCOMPARE(announced.Count(w->MemImageAt(stranger), QAccessible::NameChanged), 2); // opened, then covered again
+    QCOMPARE(announced.Count(w->MemImageAt(4), QAccessible::NameChanged), 2);
 
-    // The card under the focus is read whole again, once for each change: a new accessible
-    // object that takes the focus, and no name change beside it.
+    // The card under the focus is read whole again, once for each change, when the event's
+    // changes are all in: a new accessible object that takes the focus, and no name change
+    // beside it.
     QVERIFY(ShowActive(w));
-    announced.clear();
+    announced.Events.clear();
     TCardButton *card = w->MemImageAt(4);
     card->setFocus();
     QAccessibleInterface *before = QAccessible::queryAccessibleInterface(card);
     const QAccessible::Id idBefore = QAccessible::uniqueId(before);
     QTest::keyPress(card, Qt::Key_Space);
-    QCOMPARE(announced, (QList<std::pair<QObject *, QAccessible::Event>>{{card, QAccessible::Focus}}));
+    QTRY_COMPARE(announced.Events, (QList<std::pair<QObject *, QAccessible::Event>>{{card, QAccessible::Focus}}));
     QAccessibleInterface *after = QAccessible::queryAccessibleInterface(card);
     QVERIFY(QAccessible::uniqueId(after) != idBefore);
     QCOMPARE(after->text(QAccessible::Name), TBoardView::MemImageName(4, w->Board().MemRec(4)));
+    QCOMPARE(after->text(QAccessible::Description), QString());
     QCOMPARE(after->role(), QAccessible::Button);
     QVERIFY(after->state().focused);
     QVERIFY(after->state().pressed); // the key is still down
     QTest::keyRelease(card, Qt::Key_Space);
-    QCOMPARE(announced.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(announced.Events.size(), 1);
+}
+
+void TestAccess::turnEndsInOneText_data()
+{
+    QTest::addColumn<bool>("pair");
+    QTest::addColumn<bool>("focusFirst"); // the focus on the card with the lower number
+    QTest::newRow("miss, second card the higher one") << false << false;
+    QTest::newRow("miss, second card the lower one") << false << true;
+    QTest::newRow("pair") << true << false;
+}
+
+void TestAccess::turnEndsInOneText()
+{
+    QFETCH(bool, pair);
+    QFETCH(bool, focusFirst);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    TAnnounced announced;
+    announced.Catch(w);
+    QVERIFY(ShowActive(w));
+    const int low = 1;
+    const int high = pair ? f.PartnerOf(1) : f.StrangerOf(1);
+    const int opened = focusFirst ? high : low, second = focusFirst ? low : high;
+    const auto face = [w](int I) { return FaceDescription(w->Board().MemRec(I).FileName); };
+    TCardButton *card = w->MemImageAt(second);
+    w->MemImageAt(opened)->setFocus();
+    QTest::keyClick(w->MemImageAt(opened), Qt::Key_Space);
+    card->setFocus();
+    QTest::keyPress(card, Qt::Key_Space);
+    QTRY_COMPARE(announced.Count(card, QAccessible::Focus), 1);
+    QCOMPARE(Note(card), QString()); // open: the name says it all
+    QTest::keyRelease(card, Qt::Key_Space);
+    // After the release, one focus event whose text carries both pictures: nothing follows it.
+    QTRY_COMPARE(announced.Count(card, QAccessible::Focus), 2);
+    QTest::qWait(50);
+    QCOMPARE(announced.Count(card, QAccessible::Focus), 2);
+    QCOMPARE(announced.Events.last(), (std::pair<QObject *, QAccessible::Event>(card, QAccessible::Focus)));
+    QCOMPARE(AccessibleName(card), TBoardView::MemImageName(second, w->Board().MemRec(second)));
+    if (pair)
+        QCOMPARE(Note(card), QStringLiteral("Paar gefunden, 1 von 10"));
+    else
+        QCOMPARE(Note(card), QStringLiteral("Kein Paar: %1 und %2 auf Karte %3").arg(face(second), face(opened)).arg(opened));
+    // The next key ends the note; the card met again says its name alone.
+    QTest::keyClick(card, Qt::Key_Right);
+    w->MemImageAt(second)->setFocus();
+    QCOMPARE(Note(card), QString());
+}
+
+void TestAccess::gameNewsReachTheFocusedCard()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    TAnnounced announced;
+    announced.Catch(w);
+    QVERIFY(ShowActive(w));
+    TCardButton *card = w->MemImageAt(7);
+    card->setFocus();
+    // A new deal is said even when the focused card stays covered.
+    QTest::keyClick(card, Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(announced.Count(card, QAccessible::Focus), 1);
+    QCOMPARE(Note(card), QStringLiteral("Neues Spiel"));
+    QCOMPARE(AccessibleName(card), QStringLiteral("Karte 7, verdeckt"));
+
+    // The end of a game, on the return from the result dialog: the time, and that it was saved.
+    for (const bool save : {true, false}) {
+        TModalAnswer answer([save](QWidget *dlg) {
+            dlg->findChild<QLineEdit *>("Edit_Name")->setText(QStringLiteral("Anna"));
+            dlg->findChild<QPushButton *>(save ? "Button_Save" : "Button_Cancel")->click();
+        });
+        f.FindAllPairs();
+        w->Timer1Timer();
+        QVERIFY(answer.Answered());
+        const QString time = ClockText(w->Session().PlayMin(), w->Session().PlaySec());
+        QWidget *last = w->focusWidget(); // the card clicked last
+        QTRY_COMPARE(Note(last), save ? QStringLiteral("Gewonnen in %1, gespeichert").arg(time)
+                                      : QStringLiteral("Gewonnen in %1").arg(time));
+        w->TB_NewClick();
+    }
 }
 
 void TestAccess::pressActionTurnsTheCard()
@@ -463,6 +577,26 @@ void TestAccess::pressActionTurnsTheCard()
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(w->Board().MemRec(9).State, TMemState::Open);
     QCOMPARE(iface->text(QAccessible::Name), TBoardView::MemImageName(9, w->Board().MemRec(9)));
+}
+
+void TestAccess::pressActionWaitsForTheDialog()
+{
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    QVERIFY(ShowActive(w));
+    QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(w->MemImageAt(9))->actionInterface();
+    bool pressedBehind = true;
+    TModalAnswer answer([&](QWidget *dlg) {
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        pressedBehind = w->Board().MemRec(9).State != TMemState::Covered || w->Session().ClockRunning();
+        static_cast<QDialog *>(dlg)->reject();
+    });
+    w->TB_SetupClick();
+    QVERIFY(answer.Answered());
+    QVERIFY(!pressedBehind);
+    QCOMPARE(f.Cues, QStringList());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(w->Board().MemRec(9).State, TMemState::Open);
 }
 
 void TestAccess::topPanelIsAPlainPanel()

@@ -227,6 +227,12 @@ void TestInfoHelp::helpTextIsFixedFitsAndIsReadOnly()
                        "Tab wechselt zwischen Spielfeld und Knöpfen."),
         QStringLiteral("Strg+N\u00a0Neu; Strg+Komma\u00a0Setup; Strg+H\u00a0Statistik; Strg+I\u00a0Info; "
                        "F1\u00a0Hilfe; Strg+Q\u00a0Ende."),
+        QString(),
+        QStringLiteral("Mit Tastatur und Bildschirmleser genügt ein kurzer Druck auf die Leertaste; solange "
+                       "Sie sie halten, bleiben die Bilder offen. Nach dem Loslassen auf dem zweiten Bild "
+                       "sagt das Spiel beide Motive und ob sie ein Paar sind, bei einem Paar auch die Zahl "
+                       "der gefundenen Paare. Zähler und Spielzeit oben liest Orca in der Flachansicht vor "
+                       "(Nummernblock 7, 8 und 9)."),
     };
     QCOMPARE(memo->document()->toRawText().split(QChar::ParagraphSeparator), expected);
     // Without scroll bars, every line must fit the memo; and the dialog is no taller than that
@@ -244,6 +250,17 @@ void TestInfoHelp::helpTextIsFixedFitsAndIsReadOnly()
     QTest::keyClicks(memo, QStringLiteral("xy"));
     QTest::keyClick(memo, Qt::Key_Backspace);
     QCOMPARE(memo->document()->toRawText().split(QChar::ParagraphSeparator), expected);
+    // Read by the arrow keys, as a screen reader follows a caret: the caret moves and selects.
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClick(memo, Qt::Key_Down);
+    QCOMPARE(memo->textCursor().blockNumber(), 1);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(memo->textCursor().selectedText(), expected[1]);
+    QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_Home);
+    QTest::keyClick(memo, Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(memo->textCursor().positionInBlock(), QStringLiteral("Klicken ").size());
 
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

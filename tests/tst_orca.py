@@ -1,11 +1,18 @@
 #!/usr/bin/python3
 """What a blind player hears: the game played by keyboard with Orca reading it aloud.
 
-Starts, all inside one temporary directory: an X server (Xvfb), a D-Bus session bus and the
-accessibility bus, a speech-dispatcher whose only voice writes every text it is given into a
-file, Orca with its default settings, and the game. Then plays a whole game by keys, as a blind
-player would (the test learns the pictures from what Orca says), opens every dialog, and checks
-what was said, and that it was said once. On a failure it prints the transcript.
+Starts, all inside one temporary directory: an X server (Xvfb) with its default key repeat, a
+D-Bus session bus and the accessibility bus, a speech-dispatcher whose only voice writes every
+text it is given into a file and takes as long over it as a voice would (40 ms a character), Orca
+with its default settings in a process namespace of its own, and the game. Then plays a whole
+game by keys, as a blind player would (the test learns the pictures from what Orca says), opens
+every dialog, and checks what was said, and that it was said once; what the game is about, it
+checks was heard whole, with nothing cutting it short. On a failure it prints the transcript.
+
+Orca refuses to start beside another Orca of the same user, and its --replace ends every other
+one: the test runs its Orca where it sees no process but its own (a PID namespace, or where the
+system gives none, a pgrep that finds only this run's processes), so a screen reader already
+running, or a second run of this test, is left alone.
 
 Usage: tst_orca.py path/to/geminogame     Exit 0 passed, 1 failed, 77 skipped.
 Set GEMINO_ORCA_KEEP=1 to keep the directory, with Orca's debug log (orca-debug.txt) and the
@@ -28,8 +35,10 @@ SKIPPED = 77
 # unanswered), and carries on after it.
 TIMEOUT = 60.0
 SILENCE = 1.0    # no new speech for this long: everything a step causes has been said
+CHAR_TIME = 0.04 # how long the voice takes over a character
+TAP = 0.15       # a short press, as a player taps a key
 
-TOOLS = ["Xvfb", "xdotool", "dbus-daemon", "orca", "speech-dispatcher"]
+TOOLS = ["Xvfb", "xdotool", "dbus-daemon", "orca", "speech-dispatcher", "unshare", "pgrep"]
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 GENERIC_MODULE = "/usr/lib/speech-dispatcher-modules/sd_generic"
 
@@ -88,13 +97,10 @@ class Session:
 
     def _start_x(self):
         read, write = os.pipe()
-        # A held key repeats after 3 s, not after 0.66 s: Qt passes every key through Orca
-        # before the game sees it, and behind Orca's echo of the repeats a repeat's release and
-        # press reached the game up to 2.2 s apart (measured), which the game takes for a key
-        # let go and pressed again.
+        # The server's default key repeat (660 ms, then 25 a second), as a player's desktop has it.
         # -noreset: no reset when the last client leaves, which turns away one that connects then.
         self._spawn("xvfb", ["Xvfb", "-displayfd", str(write), "-noreset", "-screen", "0", "1366x768x24",
-                             "-nolisten", "tcp", "-auth", "/dev/null", "-ardelay", "3000"],
+                             "-nolisten", "tcp", "-auth", "/dev/null"],
                     pass_fds=(write,))
         os.close(write)
         number = b""
@@ -147,9 +153,16 @@ class Session:
             f.write('AddModule "generic" "sd_generic" "generic.conf"\n'
                     'DefaultModule generic\nDefaultLanguage "de"\n'
                     'AudioOutputMethod "alsa"\nLogLevel 3\n')
+        # The voice: "B <text>" when it begins a text, "E" when it has spoken it whole. Orca cuts a
+        # text short by stopping the module, which ends the command's process group, sleep and all.
+        voice = os.path.join(self.dir, "voice.sh")
+        with open(voice, "w") as f:
+            f.write('printf \'B %%s\\n\' "$1" >> %s\n'
+                    'sleep "$(printf %%s "$1" | wc -m | awk \'{ print $1 * %s }\')"\n'
+                    'printf \'E\\n\' >> %s\n' % (self.spoken, CHAR_TIME, self.spoken))
         with open(os.path.join(conf, "modules", "generic.conf"), "w") as f:
-            # One line per text; $DATA comes quoted, as the module's other commands have it.
-            f.write('GenericExecuteSynth "printf \'%%s\\\\n\' \'$DATA\' >> %s"\n' % self.spoken)
+            # $DATA comes quoted, as the module's other commands have it.
+            f.write('GenericExecuteSynth "sh %s \'$DATA\'"\n' % voice)
             f.write('GenericLanguage "de" "de" "utf-8"\nAddVoice "de" "MALE1" "de"\n'
                     'DefaultVoice "de"\n')
         # Audio goes nowhere: ALSA's null device.
@@ -164,13 +177,39 @@ class Session:
 
     def _start_orca(self):
         debug = ["--debug-file=" + os.path.join(self.dir, "orca-debug.txt")] if os.environ.get("GEMINO_ORCA_KEEP") else []
-        self._spawn("orca", ["orca", "--replace"] + debug)
+        # Orca looks for other Orcas of its user by process name (pgrep -u UID -x orca) and will
+        # not start beside one; --replace would end them. In a PID namespace of its own it sees
+        # none, and no one else's sees it. It stays in unshare's process group, which stop()
+        # ends. (unshare's --kill-child is left out: util-linux 2.38.1 then fails now and then
+        # with "sigprocmask unblock failed" when its child ends.) Where the system gives no
+        # namespace (a user without user namespaces), Orca finds a pgrep of the test's first on
+        # its PATH, which names only the Orcas of this run.
+        prefix = own_processes()
+        env = self.env
+        if not prefix:
+            env = dict(self.env, PATH=self._own_pgrep() + ":" + self.env["PATH"], GEMINO_ORCA_RUN=self.dir)
+        self._spawn("orca", prefix + ["orca"] + debug, env=env)
         # Orca greets once it listens.
         self._wait(lambda: self.text().strip(), "Orca's greeting")
         self._silence()
 
+    def _own_pgrep(self):
+        folder = os.path.join(self.dir, "bin")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "pgrep")
+        with open(path, "w") as f:
+            f.write('#!/bin/sh\n'
+                    '# The processes pgrep finds, of this run only (their environment names it).\n'
+                    'for pid in $(/usr/bin/pgrep "$@"); do\n'
+                    '    tr "\\0" "\\n" < /proc/$pid/environ 2>/dev/null | grep -qxF "GEMINO_ORCA_RUN=%s" && echo $pid\n'
+                    'done\n'
+                    'exit 0\n' % self.dir)
+        os.chmod(path, 0o755)
+        return folder
+
     def _start_game(self):
-        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                   QT_LOGGING_RULES="gemino.keys.debug=true")
         # A sanitizer build of the game keeps the options it is run with.
         env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         self._spawn("game", [self.game], env=env)
@@ -213,21 +252,39 @@ class Session:
 
     # -- speech -------------------------------------------------------------------------------
 
-    def text(self):
+    def said(self):
+        """Every text the voice began, in order, and whether it spoke it whole."""
         try:
             with open(self.spoken, "rb") as f:
                 raw = f.read()
         except FileNotFoundError:
-            return ""
-        # The module hands a text to the command in its language's character set, which is
-        # Latin-1 where speech-dispatcher does not know the language Orca asked for.
-        lines = []
+            return []
+        texts = []
         for line in raw.split(b"\n"):
-            try:
-                lines.append(line.decode("utf-8"))
-            except UnicodeDecodeError:
-                lines.append(line.decode("latin-1"))
-        return "\n".join(lines)
+            if line == b"E" and texts:
+                texts[-1][1] = True
+            elif line.startswith(b"B "):
+                # The module hands a text to the command in its language's character set, which is
+                # Latin-1 where speech-dispatcher does not know the language Orca asked for.
+                try:
+                    text = line[2:].decode("utf-8")
+                except UnicodeDecodeError:
+                    text = line[2:].decode("latin-1")
+                texts.append([text, False])
+        return texts
+
+    def text(self):
+        """What the voice began to say, text by text, one to a line."""
+        return "".join(text + "\n" for text, _ in self.said())
+
+    def heard(self, since=0):
+        """The texts from `since` (a length of text()) on that were heard whole."""
+        heard, at = [], 0
+        for text, whole in self.said():
+            if at >= since and whole:
+                heard.append(" ".join(text.split()))
+            at += len(text) + 1
+        return heard
 
     def _wait(self, ready, what, timeout=TIMEOUT):
         deadline = time.monotonic() + timeout
@@ -239,13 +296,16 @@ class Session:
         raise Failure("waited %.0f s for %s" % (timeout, what))
 
     def _silence(self):
+        """Waits until nothing new was said for a while and the voice has finished its text."""
         last, since = None, time.monotonic()
         deadline = since + TIMEOUT
         while time.monotonic() < deadline:
             size = os.path.getsize(self.spoken) if os.path.exists(self.spoken) else 0
+            said = self.said()
+            speaking = said and not said[-1][1]
             if size != last:
                 last, since = size, time.monotonic()
-            elif time.monotonic() - since >= SILENCE:
+            elif time.monotonic() - since >= SILENCE + (CHAR_TIME * len(said[-1][0]) if speaking else 0):
                 return
             time.sleep(0.05)
 
@@ -258,7 +318,8 @@ class Session:
         return out.stdout.decode()
 
     def step(self, name, keys, expect, quiet=False, since=None):
-        """Presses `keys` (xdotool key names; "down:space"/"up:space" hold and let go), waits until
+        """Presses `keys` (xdotool key names; "down:space"/"up:space" hold and let go, "sleep:0.15"
+        waits between them), waits until
         every pattern of `expect` has been said since, and unless `quiet`, for silence. Returns
         what was said."""
         start = len(self.text()) if since is None else since
@@ -270,6 +331,8 @@ class Session:
                 self.xdotool("keydown", key[5:])
             elif key.startswith("up:"):
                 self.xdotool("keyup", key[3:])
+            elif key.startswith("sleep:"):
+                time.sleep(float(key[6:]))
             else:
                 self.xdotool("key", "--delay", "30", key)
         said = lambda: " ".join(self.text()[start:].split())
@@ -309,72 +372,127 @@ class Player:
             return said
         return ""
 
-    def turn(self, card, hold=0.0, quiet=True):
-        """Turns `card` and returns its picture. Held, the key stays down until the picture has
-        been said and at least `hold` seconds; then it is let go. Returns the picture and what
-        was said on the key's release."""
+    def turn(self, card, press=0.0):
+        """Turns `card`. Without `press`, the key is clicked and the picture is listened to whole;
+        returns it. Else the key is held down `press` seconds and let go, as a player does on the
+        second card without waiting for anything; returns what was said from the press on."""
         self.move(card)
         self.turns[card] = self.turns.get(card, 0) + 1
-        opened = r"Karte %d, offen: ([^.]+?) Druckknopf" % card
-        if not hold:
-            said = self.s.step("Space on %d" % card, ["space"], [opened], quiet=True)
+        if not press:
+            opened = r"Karte %d, offen: ([^.]+?) Druckknopf" % card
+            said = self.s.step("Space on %d" % card, ["space"], [opened])
             self.seen[card] = re.search(opened, said).group(1)
-            return self.seen[card], ""
-        # Orca echoes the key's repeats while it is down: there is no silence to wait for.
-        down = time.monotonic()
-        said = self.s.step("hold Space on %d" % card, ["down:space"], [opened], quiet=True)
-        self.seen[card] = re.search(opened, said).group(1)
-        time.sleep(max(0.0, hold - (time.monotonic() - down)))
+            return self.seen[card]
         outcome = r"Karte %d, (verdeckt|gefunden)" % card
-        if len(self.found) == 18:
-            # The last pair: the result dialog follows at once, and Orca drops the card's focus
-            # for the dialog's when it comes before Orca got to the card.
+        last = len(self.found) == 18
+        if last:
+            # The last pair: the result dialog follows within a second, and Orca drops the card's
+            # focus for the dialog's when it comes before Orca got to the card.
             outcome += "|Statistik Dialog"
-        released = self.s.step("let go Space on %d" % card, ["up:space"], [outcome], quiet)
-        return self.seen[card], released
+        return self.s.step("press Space %.2f s on %d" % (press, card),
+                           ["down:space", "sleep:%.2f" % press, "up:space"], [outcome], quiet=last)
 
-    def pair(self, a, b, hold=0.1, listen=False):
-        """Turns a, then b with its key held. Listening, waits for silence and checks that each
-        picture and the outcome were said once; else that is checked for the whole game at its
-        end (the pictures) or not at all (the outcome)."""
-        start = len(self.s.text())
-        pic_a, _ = self.turn(a)
-        pic_b, released = self.turn(b, hold, quiet=not listen)
-        if pic_a == pic_b:
+    def pair(self, a, b, press=TAP, listen=False):
+        """Turns a, then b with its key pressed `press` seconds, and learns b's picture from what
+        was said. Listening, checks that the second picture and the turn's outcome were heard
+        whole after the key was let go, and that the held key turned b once."""
+        pic_a = self.turn(a)
+        self.move(b)
+        mark = len(self.s.text())
+        said = self.turn(b, press)
+        found = re.search(r"Karte %d, gefunden: ([^.]+?) Druckknopf" % b, said)
+        missed = re.search(r"Kein Paar: ([^.]+?) und %s auf Karte %d" % (re.escape(pic_a), a), said)
+        opened = re.search(r"Karte %d, offen: ([^.]+?) Druckknopf" % b, said)
+        equal = bool(found) or len(self.found) == 18
+        if equal:
             self.found |= {a, b}
+            self.seen[b] = pic_a
+        elif missed or opened:
+            self.seen[b] = (missed or opened).group(1)
         if not listen:
-            return pic_a == pic_b
-        said = " ".join(self.s.text()[start:].split())
-        name = "pair %d %d" % (a, b)
-        once(said, r"Karte %d, offen: " % a, name)
-        once(said, r"Karte %d, offen: " % b, name)
-        if pic_a == pic_b:
-            once(released, r"Karte %d, gefunden: %s" % (b, re.escape(pic_b)), name)
+            return equal
+        name = "pair %d %d, %.2f s on %d" % (a, b, press, b)
+        heard = " | ".join(self.s.heard(mark))
+        if equal:
+            outcome = r"Karte %d, gefunden: %s.*Paar gefunden, %d von 10" % (b, re.escape(pic_a), len(self.found) // 2)
         else:
-            once(released, r"Karte %d, verdeckt" % b, name)
-        return pic_a == pic_b
+            outcome = r"Karte %d, verdeckt.*Kein Paar: %s und %s auf Karte %d" % (b, re.escape(self.seen.get(b, "?")), re.escape(pic_a), a)
+        if not re.search(outcome, heard):
+            raise Failure("%s: %r not heard whole after the key was let go; heard: %s" % (name, outcome, heard))
+        self.s.log.append(("  heard whole", heard))
+        # A held key that turned b again would open it after the turn's end.
+        said = " ".join(self.s.text()[mark:].split())
+        end = re.search(r"Karte %d, (verdeckt|gefunden)" % b, said).end()
+        if re.search(r"Karte %d, offen" % b, said[end:]):
+            raise Failure("%s: the card was turned again after the key's release: %s" % (name, said))
+        return equal
 
     def play_all(self):
-        """A whole game: cards turned two by two from the first on, then the pairs matched."""
+        """A whole game: cards turned two by two from the first on, then the pairs matched. The
+        second cards tapped, one held past the key's repeat delay."""
         start = len(self.s.text())
-        listened_found = False
         for a in range(1, 21, 2):
             if a not in self.found:
-                # The first second card held a second, as a listening player does.
-                if self.pair(a, a + 1, hold=1.0 if a == 1 else 0.1, listen=a == 1):
-                    listened_found = self.pair_listened = True
+                self.pair(a, a + 1, 1.0 if a == 9 else TAP, listen=a < 10)
         while len(self.found) < 20:
             left = [c for c in sorted(self.seen) if c not in self.found]
             a = left[0]
             b = next(c for c in left[1:] if self.seen[c] == self.seen[a])
-            self.pair(a, b, listen=not listened_found and len(self.found) < 18)
-            listened_found = True
-        # Every turn said its picture once: no card is open but the turned one.
+            self.pair(a, b, listen=len(self.found) < 18)
+        # No card was opened more often than it was turned: a held key turned none twice.
         said = " ".join(self.s.text()[start:].split())
         for card, count in self.turns.items():
-            heard = len(re.findall(r"Karte %d, offen: " % card, said))
-            if heard != count:
-                raise Failure("card %d turned %d times, its picture said %d times" % (card, count, heard))
+            opened = len(re.findall(r"Karte %d, offen: " % card, said))
+            if opened > count:
+                raise Failure("card %d turned %d times, opened %d times" % (card, count, opened))
+
+
+def own_processes():
+    """The command prefix that runs a program in a PID namespace of its own, where it sees no
+    process but its own children; empty when the system offers none."""
+    prefix = ["unshare", "--pid", "--fork", "--mount-proc"]
+    if os.getuid() != 0:
+        prefix[1:1] = ["--user", "--map-current-user"]
+    try:
+        probe = subprocess.run(prefix + ["true"], capture_output=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return []
+    return prefix if probe.returncode == 0 else []
+
+
+# The steps before the game, one a row: what is pressed, what must then be said (each pattern
+# waited for), and which of those must be said exactly once.
+STEPS = [
+    # The board: every move names the card under the focus, once.
+    ("Right", ["Right"], [r"Karte 2, verdeckt"], [r"Karte 2, verdeckt"]),
+    ("Down", ["Down"], [r"Karte 7, verdeckt"], [r"Karte 7, verdeckt"]),
+    ("Left", ["Left"], [r"Karte 6, verdeckt"], [r"Karte 6, verdeckt"]),
+    # Tab leaves the board for the tool bar: each button with its key.
+    ("Tab to Neu", ["Tab"], [r"Neu Druckknopf\. .*\(Strg\+N\)"], [r"Neu Druckknopf"]),
+    ("Tab to Setup", ["Tab"], [r"Setup Druckknopf\. .*\(Strg\+,\)"], [r"Setup Druckknopf"]),
+    ("Tab to Statistik", ["Tab"], [r"Statistik Druckknopf\. .*\(Strg\+H\)"], [r"Statistik Druckknopf"]),
+    ("back to the board", ["shift+Tab", "shift+Tab", "shift+Tab"], [r"Karte 6, verdeckt"], []),
+    # The setup dialog: its title, the focused box with the chosen set, each control's value.
+    ("setup", ["ctrl+comma"], [r"Einstellungen", r"Motive:", r"Fotos"], [r"Einstellungen", r"Motive:", r"Fotos"]),
+    ("next set", ["Down"], [r"Cartoons"], [r"Cartoons"]),
+    ("to the backs", ["Tab"], [r"Deckblatt: Standard\. ausgewählt Radioknopf"], [r"Standard"]),
+    ("to the sound", ["Tab"], [r"Sound abspielen Kontrollkästchen (ausgewählt|nicht ausgewählt)"], [r"Sound abspielen"]),
+    ("close setup", ["Escape", "focus:main"], [r"Karte 6, verdeckt"], []),
+    # The results list: its rows as the focus moves.
+    ("results", ["ctrl+h"], [r"Statistik Dialog", r"Ergebnisliste"], [r"Ergebnisliste"]),
+    ("next row", ["Down"], [r"Carl\. 03\.04\.2025\. 01:05\. Formen"], [r"Carl"]),
+    ("row before", ["Up"], [r"Berta\. 01\.02\.2025\. 02:10\. Fotos"], [r"Berta"]),
+    ("close results", ["Escape", "focus:main"], [r"Karte 6, verdeckt"], []),
+    # The info dialog: its title and its focused control, once.
+    ("info", ["ctrl+i"], [r"Info Dialog", r"OK Druckknopf"], [r"Info Dialog", r"OK Druckknopf"]),
+    ("close info", ["Escape", "focus:main"], [r"Karte 6, verdeckt"], []),
+    # The help: its text has a name, and the arrows read it line by line.
+    ("help", ["F1"], [r"Anleitung Dialog", r"OK Druckknopf"], [r"OK Druckknopf"]),
+    ("help text", ["shift+Tab"], [r"Anleitungstext"], [r"Anleitungstext"]),
+    ("help line", ["Down"], [r"Versuchen Sie alle Bildpaare"], []),
+    ("close help", ["Escape", "focus:main"], [r"Karte 6, verdeckt"], []),
+]
+
 
 def run(session):
     s = session
@@ -383,57 +501,12 @@ def run(session):
     said = s.log[-1][1]
     once(said, r"Gemino Game\.", "start")
     once(said, r"Karte 1, verdeckt Druckknopf", "start")
-
-    # The board: every move names the card under the focus, once.
-    said = s.step("Right", ["Right"], [r"Karte 2, verdeckt"])
-    once(said, r"Karte 2, verdeckt", "Right")
-    said = s.step("Down", ["Down"], [r"Karte 7, verdeckt"])
-    once(said, r"Karte 7, verdeckt", "Down")
-    said = s.step("Left", ["Left"], [r"Karte 6, verdeckt"])
-    once(said, r"Karte 6, verdeckt", "Left")
+    for name, keys, expect, said_once in STEPS:
+        said = s.step(name, keys, expect)
+        for pattern in said_once:
+            once(said, pattern, name)
     player = Player(s)
     player.at = 6
-
-    # Tab leaves the board for the tool bar: each button with its key.
-    for keys, button, shortcut in [(["Tab"], "Neu", "Strg\\+N"), (["Tab"], "Setup", "Strg\\+,"),
-                                   (["Tab"], "Statistik", "Strg\\+H")]:
-        said = s.step("Tab to " + button, keys, [button + r" Druckknopf\. .*\(" + shortcut + r"\)"])
-        once(said, button + r" Druckknopf", "Tab to " + button)
-    said = s.step("back to the board", ["shift+Tab", "shift+Tab", "shift+Tab"], [r"Karte 6, verdeckt"])
-
-    # The setup dialog: its title, the focused box with the chosen set, each control's value.
-    said = s.step("setup", ["ctrl+comma"], [r"Einstellungen", r"Motive:", r"Fotos"])
-    once(said, r"Einstellungen", "setup")
-    once(said, r"Motive:", "setup")
-    once(said, r"Fotos", "setup")
-    said = s.step("next set", ["Down"], [r"Cartoons"])
-    once(said, r"Cartoons", "next set")
-    said = s.step("to the backs", ["Tab"], [r"Deckblatt: Standard\. ausgewählt Radioknopf"])
-    once(said, r"Standard", "to the backs")
-    said = s.step("to the sound", ["Tab"], [r"Sound abspielen Kontrollkästchen (ausgewählt|nicht ausgewählt)"])
-    once(said, r"Sound abspielen", "to the sound")
-    s.step("close setup", ["Escape", "focus:main"], [r"Karte 6, verdeckt"])
-
-    # The results list: its rows as the focus moves.
-    said = s.step("results", ["ctrl+h"], [r"Statistik Dialog", r"Ergebnisliste"])
-    once(said, r"Ergebnisliste", "results")
-    said = s.step("next row", ["Down"], [r"Carl\. 03\.04\.2025\. 01:05\. Formen"])
-    once(said, r"Carl", "next row")
-    said = s.step("row before", ["Up"], [r"Berta\. 01\.02\.2025\. 02:10\. Fotos"])
-    once(said, r"Berta", "row before")
-    s.step("close results", ["Escape", "focus:main"], [r"Karte 6, verdeckt"])
-
-    # The info dialog: its title and its focused control, once.
-    said = s.step("info", ["ctrl+i"], [r"Info Dialog", r"OK Druckknopf"])
-    once(said, r"Info Dialog", "info")
-    once(said, r"OK Druckknopf", "info")
-    s.step("close info", ["Escape", "focus:main"], [r"Karte 6, verdeckt"])
-    # The help: its text has a name.
-    said = s.step("help", ["F1"], [r"Anleitung Dialog", r"OK Druckknopf"])
-    once(said, r"OK Druckknopf", "help")
-    said = s.step("help text", ["shift+Tab"], [r"Anleitungstext"])
-    once(said, r"Anleitungstext", "help text")
-    s.step("close help", ["Escape", "focus:main"], [r"Karte 6, verdeckt"])
 
     # A whole game, by ear; then the result dialog with the time and the name field.
     mark = len(s.text())
@@ -441,11 +514,28 @@ def run(session):
     said = s.step("result", [], [r"Statistik Dialog Deine Zeit: \d\d:\d\d\.", r"Name: Text"], since=mark)
     once(said, r"Deine Zeit: ", "result")
     once(said, r"Name: Text", "result")
+    time_said = re.search(r"Deine Zeit: (\d\d:\d\d)", said).group(1)
     s.step("name", ["A", "n", "n", "a"], [r"a"])
-    s.step("save", ["Return", "focus:main"], [r"Karte \d+, gefunden"])
+    # Back on the board: the end, heard whole, once.
+    mark = len(s.text())
+    said = s.step("save", ["Return", "focus:main"], [r"Karte \d+, gefunden", r"Gewonnen in"])
+    once(said, r"Gewonnen in", "save")
+    heard(s, mark, r"Gewonnen in %s, gespeichert" % time_said, "save")
     with open(os.path.join(s.env["XDG_CONFIG_HOME"], "Gemino Game", "statistic.dat"), "rb") as f:
         if f.read()[100:105] != b"\x04Anna":
             raise Failure("the name typed into the result dialog was not saved")
+    # A new deal is said, also where the focused card was found and is now covered.
+    mark = len(s.text())
+    said = s.step("new game", ["ctrl+n"], [r"Neues Spiel"])
+    once(said, r"Neues Spiel", "new game")
+    heard(s, mark, r"Karte \d+, verdeckt.*Neues Spiel", "new game")
+
+
+def heard(session, since, pattern, step):
+    texts = " | ".join(session.heard(since))
+    if not re.search(pattern, texts):
+        raise Failure("%s: %r not heard whole; heard: %s" % (step, pattern, texts))
+    session.log.append(("  heard whole", texts))
 
 
 def main():

@@ -4,10 +4,11 @@
 # alone. Uses sudo when not root.
 set -eu
 
-# The cues play through libcanberra and its driver for the desktop's sound server.
+# The cues play through libcanberra and its driver for the desktop's sound server; a held key is
+# told from the X server's repeats by asking the server through libxcb.
 PACKAGES="build-essential cmake ninja-build pkg-config
 qt6-base-dev qt6-base-dev-tools libgl-dev fonts-noto-core qt6-translations-l10n qt6-l10n-tools
-libcanberra-dev libcanberra0 libcanberra-pulse"
+libcanberra-dev libcanberra0 libcanberra-pulse libxcb1-dev"
 if [ "${1:-}" != --game ]; then
 # Offscreen and virtual-display test runs; DejaVu Sans as the only font of a dialog test; a
 # private PulseAudio server whose output the sound tests record.

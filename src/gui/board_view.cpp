@@ -10,6 +10,8 @@
 #include <QAccessible>
 #include <QCoreApplication>
 
+#include <utility>
+
 TBoardView::TBoardView(const TGameSession &session, QWidget *parent)
     : QWidget(parent), FSession(session)
 {
@@ -68,19 +70,86 @@ QString TBoardView::MemImageName(int I, const TMemRec &rec)
 void TBoardView::NameMemImage(int I)
 {
     TCardButton *card = FCards[I];
-    if (!card->SetSpokenName(MemImageName(I, FSession.Board().MemRec(I))))
+    const TMemRec &rec = FSession.Board().MemRec(I);
+    const TMemState before = std::exchange(FShownState[I], rec.State);
+    if (!card->SetSpokenName(MemImageName(I, rec)))
         return;
-    // The focused card is read whole again; for the others the event keeps a reader's copy of
-    // the name current (Orca speaks no card but the focused one).
-    if (SpeakFocusAnew(card, FAnnounce))
+    FChanged.append({I, before});
+    SpeakLater();
+    // The focused card is read whole again once the event's changes are all in; for the others
+    // the event keeps a reader's copy of the name current (Orca speaks no card but the focused
+    // one).
+    if (card->hasFocus()) {
+        FFocusedChanged = true;
         return;
+    }
     QAccessibleEvent event(card, QAccessible::NameChanged);
     FAnnounce(&event);
+}
+
+void TBoardView::Announce(const QString &note)
+{
+    FNotes.append(note);
+    SpeakLater();
+}
+
+void TBoardView::SpeakLater()
+{
+    if (std::exchange(FSpeechDue, true))
+        return;
+    QMetaObject::invokeMethod(this, &TBoardView::SpeakChanges, Qt::QueuedConnection);
+}
+
+void TBoardView::SpeakChanges()
+{
+    const QString note = FNotes.isEmpty() ? ChangeNote() : FNotes.join(QStringLiteral(", "));
+    const bool focusedChanged = FFocusedChanged;
+    FChanged.clear();
+    FNotes.clear();
+    FFocusedChanged = FSpeechDue = false;
+    TCardButton *card = FocusedCard();
+    if (!card || (note.isEmpty() && !focusedChanged))
+        return;
+    card->SetSpokenNote(note);
+    SpeakFocusAnew(card, FAnnounce);
+}
+
+QString TBoardView::ChangeNote() const
+{
+    // A turn that ends, by the release on the second card: two open cards found or covered.
+    if (FChanged.size() != 2 || FChanged[0].second != TMemState::Open || FChanged[1].second != TMemState::Open)
+        return {};
+    int first = FChanged[0].first, second = FChanged[1].first;
+    if (FSession.Board().MemRec(first).State == TMemState::Found)
+        return PairNote(FSession.Counter());
+    // The focused card's picture first; the other one with its place.
+    if (FCards[first]->hasFocus())
+        std::swap(first, second);
+    const auto face = [this](int I) { return FaceDescription(FSession.Board().MemRec(I).FileName); };
+    return QCoreApplication::translate("TBoardView", "Kein Paar: %1 und %2 auf Karte %3")
+        .arg(face(second), face(first)).arg(first);
+}
+
+TCardButton *TBoardView::FocusedCard() const
+{
+    // The window's focus, whether or not the window has the keyboard now.
+    QWidget *focus = window()->focusWidget();
+    for (int I = 1; I <= MemCount; ++I) {
+        if (FCards[I] == focus)
+            return FCards[I];
+    }
+    return nullptr;
 }
 
 void TBoardView::SetAnnouncer(std::function<void(QAccessibleEvent *)> announce)
 {
     FAnnounce = std::move(announce);
+}
+
+void TBoardView::SetKeyDownQuery(const std::function<std::optional<bool>(const QKeyEvent &)> &query)
+{
+    for (int I = 1; I <= MemCount; ++I)
+        FCards[I]->SetKeyDownQuery(query);
 }
 
 void TBoardView::MoveFocus(int I, int columns, int rows)
@@ -103,6 +172,17 @@ void TBoardView::MakeTabStop(int I)
 QString CounterName(int counter)
 {
     return QCoreApplication::translate("TBoardView", "Gefundene Paare: %1 von %2").arg(counter).arg(PairCount);
+}
+
+QString PairNote(int counter)
+{
+    return QCoreApplication::translate("TBoardView", "Paar gefunden, %1 von %2").arg(counter).arg(PairCount);
+}
+
+QString WonNote(qint32 playMin, qint32 playSec, bool saved)
+{
+    const QString won = QCoreApplication::translate("TBoardView", "Gewonnen in %1").arg(ClockText(playMin, playSec));
+    return saved ? QCoreApplication::translate("TBoardView", "%1, gespeichert").arg(won) : won;
 }
 
 QString ClockName(qint32 playMin, qint32 playSec)

@@ -1,55 +1,21 @@
 #include "card_button.h"
 
+#include "spoken_focus.h"
+#include "x11_keyboard.h"
+
 #include <QAccessibleWidget>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
+
+Q_LOGGING_CATEGORY(lcGeminoKeys, "gemino.keys", QtWarningMsg)
 
 namespace {
 bool IsPressKey(int key)
 {
     return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
-}
-
-// `picture` brought to `deviceSize` by smooth scaling, made once per picture and size: a deal
-// shows one back on twenty cards, and a resize repaints every card.
-QPixmap ScaledPicture(const QImage &picture, QSize deviceSize)
-{
-    const QString key = QStringLiteral("gemino/%1/%2x%3")
-                            .arg(picture.cacheKey()).arg(deviceSize.width()).arg(deviceSize.height());
-    QPixmap scaled;
-    if (!QPixmapCache::find(key, &scaled)) {
-        scaled = QPixmap::fromImage(picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        QPixmapCache::insert(key, scaled);
-    }
-    return scaled;
-}
-
-// Draws the picture into `target`, from the picture that best matches the device pixels there.
-void DrawPicture(QWidget *control, const TPicture *picture, const QRect &target)
-{
-    if (picture->IsEmpty() || target.isEmpty())
-        return;
-    QPainter painter(control);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QSize deviceSize = (QSizeF(target.size()) * control->devicePixelRatioF()).toSize();
-    const QImage graphic = picture->GraphicFor(deviceSize);
-    if (graphic.size() == deviceSize)
-        painter.drawImage(target, graphic);
-    else
-        painter.drawPixmap(target, ScaledPicture(graphic, deviceSize));
-}
-
-QRect PictureRect(const QWidget *control, bool fills, const TPicture *picture)
-{
-    return fills ? control->rect() : QRect(QPoint(0, 0), picture->Graphic().size());
-}
-
-QSize PictureSize(const TPicture *picture)
-{
-    return picture->IsEmpty() ? QSize(105, 105) : picture->Graphic().size();
 }
 
 // A card as a screen reader meets it: a push button named by its board, pressed by the
@@ -62,7 +28,11 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? Card()->SpokenName() : QAccessibleWidget::text(t);
+        if (t == QAccessible::Name)
+            return Card()->SpokenName();
+        if (t == QAccessible::Description)
+            return Card()->SpokenNote();
+        return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override
     {
@@ -73,6 +43,9 @@ public:
     QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
     void doAction(const QString &action) override
     {
+        // A dialog over the board takes every input: the reader's press as well as the mouse's.
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != Card()->window())
+            return;
         if (action == pressAction())
             Card()->click();
         else
@@ -90,65 +63,10 @@ QAccessibleInterface *CardAccessible(const QString &, QObject *object)
 }
 } // namespace
 
-void TPicture::Assign(const QImage &graphic, TLargerSource larger)
-{
-    FGraphic = graphic;
-    FLarger = std::move(larger);
-    emit Changed();
-}
-
-void TPicture::Clear()
-{
-    FLarger = nullptr;
-    if (FGraphic.isNull())
-        return;
-    FGraphic = QImage();
-    emit Changed();
-}
-
-QImage TPicture::GraphicFor(QSize deviceSize) const
-{
-    const bool blownUp = deviceSize.width() > FGraphic.width() || deviceSize.height() > FGraphic.height();
-    if (blownUp && FLarger) {
-        const QImage larger = FLarger();
-        if (!larger.isNull())
-            return larger;
-    }
-    return FGraphic;
-}
-
-TImage::TImage(QWidget *parent)
-    : QWidget(parent), FPicture(new TPicture(this))
-{
-    connect(FPicture, &TPicture::Changed, this, qOverload<>(&QWidget::update));
-}
-
-QSize TImage::sizeHint() const { return PictureSize(FPicture); }
-
-void TImage::paintEvent(QPaintEvent *) { DrawPicture(this, FPicture, PictureRect(this, false, FPicture)); }
-
-TPictureButton::TPictureButton(QWidget *parent)
-    : QAbstractButton(parent), FPicture(new TPicture(this))
-{
-    setFocusPolicy(Qt::NoFocus);
-    connect(FPicture, &TPicture::Changed, this, qOverload<>(&QWidget::update));
-}
-
-QSize TPictureButton::sizeHint() const { return PictureSize(FPicture); }
-
-void TPictureButton::paintEvent(QPaintEvent *)
-{
-    DrawPicture(this, FPicture, PictureRect(this, FFillsControl, FPicture));
-}
-
-int TCardButton::KeyReleaseGraceMs = -1;
-
 TCardButton::TCardButton(QWidget *parent)
-    : TPictureButton(parent)
+    : TPictureButton(parent),
+      FKeyDownQuery([](const QKeyEvent &event) { return X11KeyDown(event.nativeScanCode()); })
 {
-    // Only X11 sends its key repeats as releases and presses.
-    if (KeyReleaseGraceMs < 0)
-        KeyReleaseGraceMs = QGuiApplication::platformName() == QLatin1String("xcb") ? 40 : 0;
     setFocusPolicy(Qt::StrongFocus);
     FFillsControl = true;
     static const bool cardRole = (QAccessible::installFactory(CardAccessible), true);
@@ -190,24 +108,25 @@ void TCardButton::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
+namespace {
+// A screen reader hands a held key's repeats on in bursts, late: with Orca 43 a burst's events
+// came within about 50 ms of each other, bursts up to 600 ms apart, and Orca's echo of the
+// repeats ran on up to a few hundred ms after the game had the last of them. A hold that
+// repeated ends when its events have stopped for this long, so that the card's news comes after
+// the echo.
+constexpr int RepeatsQuietMs = 1000;
+// How long after such a hold a press that finds the key up is taken for one of its late repeats.
+constexpr int LateRepeatsMs = 1500;
+} // namespace
+
 void TCardButton::keyPressEvent(QKeyEvent *event)
 {
+    EndSpokenNote();
     const int key = event->key();
     if (IsPressKey(key)) {
+        qCDebug(lcGeminoKeys) << "press" << Tag << event->timestamp() << event->isAutoRepeat() << FKeyDown;
         KeyboardUsed();
-        if (FReleaseTimer.isActive()) {
-            FReleaseTimer.stop();
-            // The press that X11 sends with a repeat's release, at the same moment: the key is
-            // still held. A press of its own lets the held key go first.
-            if (event->isAutoRepeat() || event->timestamp() == FReleaseTime)
-                return;
-            ReleaseByKey();
-        }
-        if (!event->isAutoRepeat() && !isDown()) {
-            FKeyDown = true;
-            setDown(true);
-            emit pressed();
-        }
+        PressByKey(*event);
         return;
     }
     const int columns = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
@@ -220,22 +139,53 @@ void TCardButton::keyPressEvent(QKeyEvent *event)
     emit focusStep(columns, rows);
 }
 
+void TCardButton::PressByKey(const QKeyEvent &event)
+{
+    // The held key's events go on: what looked like its release was a repeat's.
+    if (FReleaseTimer.isActive()) {
+        FReleaseTimer.stop();
+        return;
+    }
+    if (event.isAutoRepeat() || FKeyDown || isDown()) {
+        FRepeated = FRepeated || FKeyDown;
+        return;
+    }
+    // The press that X11 sends with a repeat's release, at the same moment (Qt keeps the time
+    // where no screen reader passes the key on), or a late repeat of a hold already ended.
+    const bool repeatsRelease = FReleaseTime != 0 && event.timestamp() == FReleaseTime;
+    const bool lateRepeat = !FLateRepeats.hasExpired() && !KeyDown(event).value_or(true);
+    if (repeatsRelease || lateRepeat)
+        return;
+    FKeyDown = true;
+    setDown(true);
+    emit pressed();
+}
+
 void TCardButton::keyReleaseEvent(QKeyEvent *event)
 {
     if (!IsPressKey(event->key())) {
         TPictureButton::keyReleaseEvent(event);
         return;
     }
-    if (event->isAutoRepeat() || !FKeyDown)
+    qCDebug(lcGeminoKeys) << "release" << Tag << event->timestamp() << event->isAutoRepeat() << FKeyDown;
+    if (!FKeyDown || FReleaseTimer.isActive())
         return;
-    // X11 repeats a held key as a release and a press with the same time; Qt marks the pair as a
-    // repeat only when the press is already there, so an unmarked release waits a moment for it.
-    if (KeyReleaseGraceMs <= 0) {
-        ReleaseByKey();
+    // X11 repeats a held key as a release and a press with the same time, and Qt marks the pair
+    // as a repeat only when both are there at once. The server knows whether the key is down.
+    const std::optional<bool> down = KeyDown(*event);
+    if (event->isAutoRepeat() || down.value_or(false)) {
+        FRepeated = true;
         return;
     }
     FReleaseTime = event->timestamp();
-    FReleaseTimer.start(KeyReleaseGraceMs, this);
+    // A key that repeated may have repeats still on their way, each echoed by the screen reader:
+    // the card is let go after the last of them, so that what it then says is not cut short.
+    // Where the key's state is not known (Wayland), no reader passes the keys on.
+    if (FRepeated && down.has_value()) {
+        FReleaseTimer.start(RepeatsQuietMs, this);
+        return;
+    }
+    ReleaseByKey();
 }
 
 void TCardButton::timerEvent(QTimerEvent *event)
@@ -245,7 +195,13 @@ void TCardButton::timerEvent(QTimerEvent *event)
         return;
     }
     FReleaseTimer.stop();
+    FLateRepeats.setRemainingTime(LateRepeatsMs);
     ReleaseByKey();
+}
+
+std::optional<bool> TCardButton::KeyDown(const QKeyEvent &event) const
+{
+    return FKeyDownQuery ? FKeyDownQuery(event) : std::nullopt;
 }
 
 void TCardButton::focusInEvent(QFocusEvent *event)
@@ -256,6 +212,9 @@ void TCardButton::focusInEvent(QFocusEvent *event)
 
 void TCardButton::focusOutEvent(QFocusEvent *event)
 {
+    // A dialog over the window leaves the note for the player's return.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        EndSpokenNote();
     // A key held while the focus leaves is let go here; a held mouse button keeps its card
     // until it is released.
     FReleaseTimer.stop();
@@ -267,8 +226,18 @@ void TCardButton::focusOutEvent(QFocusEvent *event)
 void TCardButton::ReleaseByKey()
 {
     FKeyDown = false;
+    FRepeated = false;
     setDown(false);
     emit released();
+}
+
+void TCardButton::EndSpokenNote()
+{
+    if (FSpokenNote.isEmpty())
+        return;
+    FSpokenNote.clear();
+    // A reader may keep the note it read; the next time the card is met it asks anew.
+    ForgetAccessible(this);
 }
 
 void TCardButton::KeyboardUsed()

@@ -1,86 +1,25 @@
-// The picture controls: a picture object that the loader fills, a control that shows it, a
-// clickable one (the card-back swatches) and the card of the board.
+// The card of the board: a picture button played by mouse and keyboard, and what a screen
+// reader meets in it.
 #pragma once
 
-#include <QAbstractButton>
+#include "picture_controls.h"
+
 #include <QBasicTimer>
-#include <QImage>
-#include <QObject>
-#include <QWidget>
+#include <QDeadlineTimer>
+
 #include <functional>
+#include <optional>
 
-class TPicture : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    // Hands out a more detailed picture of the same graphic (twice its size) when one exists,
-    // else a null image. Asked only when the graphic is drawn larger than its own pixels.
-    using TLargerSource = std::function<QImage()>;
-
-    const QImage &Graphic() const { return FGraphic; }
-    bool IsEmpty() const { return FGraphic.isNull(); }
-    // Replaces the graphic and reports the change.
-    void Assign(const QImage &graphic, TLargerSource larger = {});
-    void Clear();
-    // The picture to draw into `deviceSize` device pixels: the larger one when the graphic itself
-    // would have to be blown up and a larger one exists, else the graphic.
-    QImage GraphicFor(QSize deviceSize) const;
-
-signals:
-    void Changed();
-
-private:
-    QImage FGraphic;
-    TLargerSource FLarger;
-};
-
-// Shows its picture at the picture's own size in device-independent pixels from its top-left
-// corner, so a 200 x 200 card picture fills its 200 x 200 card at every screen density; on a
-// denser screen from the more detailed picture when there is one.
-class TImage : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TImage(QWidget *parent = nullptr);
-
-    TPicture *Picture() const { return FPicture; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    TPicture *FPicture;
-};
-
-// A picture that is a button: clicked by the left mouse button like any push button.
-class TPictureButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    explicit TPictureButton(QWidget *parent = nullptr);
-
-    TPicture *Picture() const { return FPicture; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    // A card's picture fills the card, whatever size the window gives it.
-    bool FFillsControl = false;
-
-private:
-    TPicture *FPicture;
-};
+class QKeyEvent;
 
 // A card of the board. Any mouse button presses it, and the second press of a double-click is a
 // press like the first. The release always belongs to the card that was pressed, wherever the
 // pointer is by then, and leaving the card while the button is held releases nothing: the faces
 // stay visible until the player lets go.
 // By keyboard, Space (or Return) is the button: held down it presses, let go it releases, and
-// the keys' auto-repeat presses and releases nothing, however long the key is held. The arrows ask the board to move the focus. Once the
-// keyboard has been used in the window, the focused card wears a ring along its rounded edge.
+// the keys' auto-repeat presses and releases nothing, however long the key is held and however
+// late a screen reader passes the repeats on. The arrows ask the board to move the focus. Once
+// the keyboard has been used in the window, the focused card wears a ring along its rounded edge.
 class TCardButton : public TPictureButton
 {
     Q_OBJECT
@@ -89,9 +28,10 @@ public:
 
     int Tag = 0; // the card's index on the board, 1..20
 
-    // How long a key's release waits for the press that would make it an X11 repeat: 40 ms
-    // under X11, none elsewhere (set before the first card is made; tests set it).
-    static int KeyReleaseGraceMs;
+    // Whether the key of an event is down on the keyboard now; nothing where that cannot be
+    // known. The X server is asked by default.
+    using TKeyDownQuery = std::function<std::optional<bool>(const QKeyEvent &)>;
+    void SetKeyDownQuery(TKeyDownQuery query) { FKeyDownQuery = std::move(query); }
 
     // Whether the focus ring is drawn: the card has the focus of the active window, and the
     // player has moved or pressed by keyboard there.
@@ -102,6 +42,10 @@ public:
     // name stays as it was.
     QString SpokenName() const { return FSpokenName; }
     bool SetSpokenName(const QString &name);
+    // What just happened, said after the card's name while the player stays on it ("Kein Paar:
+    // Kuh und Hund auf Karte 3"): the next key, or the focus moving on, ends it.
+    QString SpokenNote() const { return FSpokenNote; }
+    void SetSpokenNote(const QString &note) { FSpokenNote = note; }
 
 signals:
     // An arrow key on this card: move the focus by this many columns and rows.
@@ -123,11 +67,18 @@ protected:
 
 private:
     void KeyboardUsed();
+    void PressByKey(const QKeyEvent &event);
     void ReleaseByKey();
+    std::optional<bool> KeyDown(const QKeyEvent &event) const;
+    void EndSpokenNote();
     void DrawFocusMark();
 
     bool FKeyDown = false; // pressed by Space or Return, not yet released
-    QBasicTimer FReleaseTimer; // a key's release waiting for a repeat's press
-    quint64 FReleaseTime = 0;
+    bool FRepeated = false; // the key held down has repeated
+    QBasicTimer FReleaseTimer; // the release of a key that repeated, waiting for its last repeat
+    QDeadlineTimer FLateRepeats; // until then, a press that finds the key up is a late repeat
+    quint64 FReleaseTime = 0; // the time of the key's last release, 0 for none
+    TKeyDownQuery FKeyDownQuery;
     QString FSpokenName;
+    QString FSpokenNote;
 };

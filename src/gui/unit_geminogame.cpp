@@ -28,6 +28,10 @@ namespace {
 // Qt hands the tool bar's panel, a QFrame, to AT-SPI as a frame, which Orca takes for a window
 // that is not active, and then it says nothing for the focus inside: a plain panel instead. Qt
 // may ask before the form has named the panel; it is the window's only frame.
+// Seen with Qt 6.4 (its factory gives a QFrame the role Border, which its AT-SPI bridge hands on
+// as a frame) and Orca 43. It can go once Qt hands such a frame on as a panel, or Orca reads the
+// focus inside a frame that is not a window: tst_orca's Tab steps to the tool bar, run without
+// the factory, tell.
 QAccessibleInterface *PanelAccessible(const QString &className, QObject *object)
 {
     if (className != QLatin1String("QFrame") || !qobject_cast<TForm_Gemino *>(object->parent()))
@@ -224,6 +228,7 @@ void TForm_Gemino::Timer1Timer()
 void TForm_Gemino::TB_NewClick()
 {
     FSession->NewGame(TGameSession::TClockStart::Now);
+    FBoardView->Announce(tr("Neues Spiel"));
 }
 
 void TForm_Gemino::TB_CloseClick()
@@ -242,8 +247,10 @@ void TForm_Gemino::ShowStatistDlg(const TStatistRec &record)
     // Saved or cancelled, the game stays over: the dialog's result is not looked at. A name
     // entered for saving stays the last player's name, even when the file refused the record.
     TForm_StatistDLG Form_StatistDLG(this, record, FSession->Settings().LastPlayerName, FPaths.StatistFile);
-    Form_StatistDLG.exec();
+    const bool saved = Form_StatistDLG.exec() == QDialog::Accepted;
     FSession->KeepResult(Form_StatistDLG.LastPlayerName(), Form_StatistDLG.Record());
+    // The player is back on the board: the end, and whether the result went into the list.
+    FBoardView->Announce(WonNote(FSession->PlayMin(), FSession->PlaySec(), saved));
 }
 
 void TForm_Gemino::TB_SetupClick()

@@ -26,6 +26,10 @@ void LoadSwatch(TPictureButton *image, const QString &path)
 // Qt names a combo box on Linux after its current entry, so a screen reader would announce the
 // picture-set box as "Fotos". Ours is named by its label, "Motive:", and the entry is its value.
 // Orca reads a combo box's value from its text, so the entry is the box's text as well.
+// Written for Qt 6.4 (QAccessibleComboBox names the box after its entry and has no text) and
+// Orca 43 (which says a combo box's value only from its text). It can go once the oldest Qt the
+// game builds with names a combo box by its buddy label and gives its entry as text: then Qt's
+// own interface passes tst_access's dialog names and tst_orca's setup steps without this class.
 class TLabelledComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
