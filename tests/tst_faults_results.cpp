@@ -18,6 +18,7 @@ private slots:
 
     void damagedStatisticsListedWithoutHarm_data();
     void damagedStatisticsListedWithoutHarm();
+    void resultsThatAreAFolderReported();
     void foreignLockWaitedForBriefly_data();
     void foreignLockWaitedForBriefly();
     void resultOfAWaitingSaveLandsInTheFileAtItsName();
@@ -94,6 +95,23 @@ void TestFaultsResults::damagedStatisticsListedWithoutHarm()
 
     QCOMPARE(ReadAll(StatistFile), content);
     QCOMPARE(QFileInfo(StatistFile).lastModified(), modified);
+}
+
+// A folder where the results file belongs (made by hand, or left by another tool): the list says
+// it cannot open the file, as for a FIFO or device there, and never that no result was saved.
+void TestFaultsResults::resultsThatAreAFolderReported()
+{
+    QTemporaryDir dir;
+    const QString StatistFile = dir.filePath(QStringLiteral("Gemino Game/statistic.dat"));
+    QVERIFY(QDir().mkpath(StatistFile));
+    TBoxSeen box;
+    TForm_Statist dlg(nullptr, StatistFile);
+    box.Settle();
+    QVERIFY(box.Answered());
+    QCOMPARE(box.ObjectName(), QStringLiteral("ErrorBox"));
+    QVERIFY2(box.Text().startsWith(FileErrors::UnableToOpen(StatistFile) + QStringLiteral(".\n\n")), qPrintable(box.Text()));
+    QCOMPARE(Rows(&dlg), QStringList());
+    QVERIFY(QFileInfo(StatistFile).isDir());
 }
 
 // Another process holds a write lock on the results (lockf, fcntl) and keeps it: "Statistik"
