@@ -12,6 +12,8 @@
 #include <canberra.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -23,6 +25,8 @@
 #include <thread>
 #include <utility>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,12 +97,14 @@ public:
     {
         if (FContext)
             ca_context_destroy(FContext);
+        if (FBytes >= 0)
+            ::close(FBytes);
     }
     TSoundServer(const TSoundServer &) = delete;
     TSoundServer &operator=(const TSoundServer &) = delete;
 
     bool Open();
-    void Play(const QByteArray &file, const std::string &sample);
+    void Play(const QByteArray &file, const TCueFile &checked);
     void ReportUnplayable(const QByteArray &file);
 
 private:
@@ -106,8 +112,14 @@ private:
     // Nothing is said once the game has begun to quit.
     bool Quiet() const { return FMailbox.Stop; }
 
+    // The checked bytes of the cue last handed to the server, in memory of their own (a memfd)
+    // that the server library reads through /proc/self/fd: no FIFO or device put at the cue's
+    // name meanwhile can reach it. Kept until the next cue.
+    bool HoldBytes(const QByteArray &bytes);
+
     const TMailbox &FMailbox;
     ca_context *FContext = nullptr;
+    int FBytes = -1;
     std::optional<Clock::time_point> FRetryAt;
 };
 
@@ -135,19 +147,44 @@ bool TSoundServer::Open()
     return true;
 }
 
-void TSoundServer::Play(const QByteArray &file, const std::string &sample)
+bool TSoundServer::HoldBytes(const QByteArray &bytes)
+{
+    if (FBytes >= 0)
+        ::close(FBytes);
+    FBytes = memfd_create("gemino-cue", MFD_CLOEXEC);
+    if (FBytes < 0)
+        return false;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(FBytes, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void TSoundServer::Play(const QByteArray &file, const TCueFile &checked)
 {
     ca_context_cancel(FContext, CueId);
+    if (!HoldBytes(checked.Bytes)) {
+        if (!Quiet() && FirstTime(&TReported::CueError))
+            qCWarning(lcGemino, "Sound cue \"%s\" could not be played: %s.", ShownCuePath(file).constData(),
+                      std::strerror(errno));
+        return;
+    }
+    const QByteArray played = "/proc/self/fd/" + QByteArray::number(FBytes);
     // Cached permanently under its own name: the first play uploads the file as a sample, every
     // later one only names it.
-    const int error = ca_context_play(FContext, CueId, CA_PROP_EVENT_ID, sample.c_str(),
-                                      CA_PROP_MEDIA_FILENAME, file.constData(),
+    const int error = ca_context_play(FContext, CueId, CA_PROP_EVENT_ID, checked.SampleName.c_str(),
+                                      CA_PROP_MEDIA_FILENAME, played.constData(),
                                       CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
                                       CA_PROP_MEDIA_ROLE, "event", nullptr);
     if (error == CA_ERROR_DISCONNECTED || error == CA_ERROR_STATE || error == CA_ERROR_NODRIVER) {
         Disconnected(ca_strerror(error));
-    } else if (error == CA_ERROR_NOTFOUND && CheckCueFile(file).State == TCueFile::TState::Playable) {
-        // The file was just found playable: what was not found is a device to play it on (no
+    } else if (error == CA_ERROR_NOTFOUND) {
+        // The bytes were just found playable: what was not found is a device to play them on (no
         // server answered, and libcanberra went on to a sound card there is none of).
         Disconnected("no sound device");
     } else if (error != CA_SUCCESS && !Quiet() && FirstTime(&TReported::CueError)) {
@@ -203,7 +240,7 @@ void RunSoundThread(const std::shared_ptr<TMailbox> &mailbox)
             if (!server.Open() || checked.State != TCueFile::TState::Playable)
                 continue;
             if (Clock::now() - cue->Asked < StaleAfter && !mailbox->Stop)
-                server.Play(cue->File, checked.SampleName);
+                server.Play(cue->File, checked);
         }
     }
     {
