@@ -73,6 +73,7 @@ enum class TChildPlay {
     Ende,      // clicks "Ende"
     Win,       // picks "Animation" in the setup dialog, wins a game, saves the result as "Eva",
                // cancels the result dialog when the save failed, then clicks "Ende"
+    WinAndStay, // as Win, but tells "result kept" once the result dialog is gone, and waits
     Statistik, // clicks "Statistik", closes the list with "OK", then clicks "Ende"
     Warn,      // writes a warning in the game's log category, then waits
     Where,     // tells whether the cue files are found through the program's folder, then waits
@@ -84,7 +85,8 @@ inline TChildPlay ChildPlay(const char *name)
     static const std::map<std::string_view, TChildPlay> plays{
         {"setup", TChildPlay::SetupOpen}, {"ende", TChildPlay::Ende}, {"win", TChildPlay::Win},
         {"statistik", TChildPlay::Statistik}, {"warn", TChildPlay::Warn}, {"where", TChildPlay::Where},
-        {"presses", TChildPlay::Presses}};
+        {"presses", TChildPlay::Presses},
+        {"win and stay", TChildPlay::WinAndStay}};
     const auto found = name ? plays.find(name) : plays.end();
     return found == plays.end() ? TChildPlay::Wait : found->second;
 }
@@ -113,7 +115,8 @@ inline void AnswerChildDialogs(TForm_Gemino *window, TChildPlay play)
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             Tell("box:" + box->text().section(QLatin1Char('\n'), 0, 0).toUtf8());
             box->button(QMessageBox::Ok)->click();
-        } else if (modal && modal->objectName() == QLatin1String("TForm_Setup") && play == TChildPlay::Win) {
+        } else if (modal && modal->objectName() == QLatin1String("TForm_Setup")
+                   && (play == TChildPlay::Win || play == TChildPlay::WinAndStay)) {
             modal->findChild<QComboBox *>(QStringLiteral("ComboBox_PicSet"))->setCurrentIndex(2);
             modal->findChild<QPushButton *>(QStringLiteral("Button_OK"))->click();
         } else if (modal && modal->objectName() == QLatin1String("TForm_StatistDLG")) {
@@ -138,7 +141,10 @@ inline void AnswerChildDialogs(TForm_Gemino *window, TChildPlay play)
             });
         } else if (!modal && *saveTried) {
             *saveTried = false;
-            QTimer::singleShot(0, window, [window] { window->TB_CloseClick(); });
+            if (play == TChildPlay::WinAndStay)
+                Tell("result kept");
+            else
+                QTimer::singleShot(0, window, [window] { window->TB_CloseClick(); });
         }
     });
     poll->start(20);
@@ -185,6 +191,7 @@ inline int RunGameChild(int &argc, char **argv, TChildPlay play)
             window->TB_SetupClick();
             return;
         case TChildPlay::Win:
+        case TChildPlay::WinAndStay:
             Tell("ready");
             window->TB_SetupClick();
             WinGame(window);
@@ -270,6 +277,41 @@ inline int RunSaveLoop(const QString &path)
     }
 }
 
+// The child of a game ending beside another: reads the settings file as the game does at its
+// start, takes `which` ("a" or "b") of the two states, tells "ready" and saves once the parent
+// sends a line, telling "saved" or the error.
+constexpr char SaveOnceArg[] = "--save-settings-once";
+
+inline int RunSaveOnce(const QString &path, const char *which)
+{
+    TIniFile ini(path);
+    WriteSettings(ini, std::strcmp(which, "a") == 0 ? SavedA : SavedB);
+    std::puts("ready");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    try {
+        ini.UpdateFile();
+        std::puts("saved");
+    } catch (const EGeminoError &e) {
+        std::puts(e.what());
+    }
+    return 0;
+}
+
+// A path of a settings file of 4,093 bytes (one NUL and two bytes short of the longest path)
+// under top: "Gemino Game/geminogame.ini" in folders of long names.
+inline QString LongestSettingsPath(const QString &top)
+{
+    const QByteArray tail = "/Gemino Game/geminogame.ini";
+    QByteArray dir = QFile::encodeName(top);
+    while (4093 - dir.size() - tail.size() > 201)
+        dir += '/' + QByteArray(150, 'd');
+    dir += '/' + QByteArray(4093 - dir.size() - tail.size() - 1, 'e');
+    return QFile::decodeName(dir + tail);
+}
+
 // A settings file that takes many writes to save (64 KB): the game's keys and a section of long
 // lines that some other tool keeps beside them.
 inline QByteArray SizableSettings()
@@ -348,6 +390,20 @@ private:
     TModalAnswer FAnswer;
 };
 
+// Picks picture set `picSet` in the setup dialog as a player does and answers the error box that
+// the save of the changed settings shows at OK; the box's text, empty when none came.
+inline QString ChoosePicSetSeeingBox(TGameFixture &f, int picSet)
+{
+    std::shared_ptr<TBoxSeen> box;
+    TModalAnswer answer([&box, picSet](QWidget *dlg) {
+        dlg->findChild<QComboBox *>(QStringLiteral("ComboBox_PicSet"))->setCurrentIndex(picSet);
+        box = std::make_shared<TBoxSeen>();
+        QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("Button_OK")), Qt::LeftButton);
+    });
+    f.Window->TB_SetupClick();
+    return answer.Answered() && box && box->Answered() ? box->Text() : QString();
+}
+
 // This test program and its cues copied into `folder` (down.wav replaced by `downWav` when given):
 // a program that runs where the build tree cannot be reached (a clone under /root run as nobody,
 // or a home covered by another folder). The test program needs nothing else of the build tree.
@@ -409,6 +465,8 @@ inline std::optional<int> RunFaultChild(int &argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], SaveLoopArg) == 0)
         return RunSaveLoop(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], SaveOnceArg) == 0)
+        return RunSaveOnce(QString::fromLocal8Bit(argv[2]), argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--append-result") == 0)
         return AppendResultChild(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--delete-results") == 0)

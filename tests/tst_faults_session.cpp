@@ -19,6 +19,7 @@ private slots:
     void sessionEndSavesLikeEnde();
     void brokenStandardStreamsDoNotStopTheGame_data();
     void brokenStandardStreamsDoNotStopTheGame();
+    void changedSettingsSurviveAKill();
 
 private:
     QStringList FEnvironment;
@@ -125,6 +126,40 @@ void TestFaultsSession::brokenStandardStreamsDoNotStopTheGame()
     game.Signal(SIGTERM);
     QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
     QCOMPARE(ReadAll(ini), IniWrittenByEnde(SessionIni));
+}
+
+// The settings a player changed (a picture set chosen, the name a result was saved under) are on
+// disk as soon as they change, written as "Ende" writes them: a game killed afterwards (SIGKILL,
+// which no program sees coming) loses neither.
+void TestFaultsSession::changedSettingsSurviveAKill()
+{
+    QTemporaryDir home;
+    const QString iniPath = home.path() + QStringLiteral("/Gemino Game/geminogame.ini");
+    QVERIFY(QDir().mkpath(QFileInfo(iniPath).path()));
+    WriteAll(iniPath, SessionIni);
+    TGameChild game;
+    QVERIFY2(game.Start({}, QStringLiteral("win and stay"), home.path()), qPrintable(game.Account()));
+    QVERIFY2(game.WaitFor("result kept", 60000), qPrintable(game.Account()));
+    game.Signal(SIGKILL);
+    QVERIFY(game.Process.waitForFinished(10000));
+    QCOMPARE(game.Process.exitStatus(), QProcess::CrashExit);
+
+    TSettings chosen;
+    {
+        TGameFixture f;
+        f.Create();
+        f.ChoosePicSet(2);
+        chosen = f.Window->Settings();
+    }
+    const TSettings saved = LoadSettingsFile(iniPath);
+    QCOMPARE(saved.PicSet, chosen.PicSet);
+    QCOMPARE(saved.LastPlayerName, QStringLiteral("Eva"));
+    // The bytes "Ende" writes for these settings over the file as it was.
+    QTemporaryDir other;
+    const QString byEnde = other.filePath(QStringLiteral("geminogame.ini"));
+    WriteAll(byEnde, SessionIni);
+    SaveSettingsFile(byEnde, saved);
+    QCOMPARE(ReadAll(iniPath), ReadAll(byEnde));
 }
 
 int main(int argc, char **argv)

@@ -18,7 +18,10 @@ private slots:
         QCOMPARE(QProcess::systemEnvironment(), FEnvironment);
     }
 
+    void settingsSaveKilledLeavesOldOrNewFile_data();
     void settingsSaveKilledLeavesOldOrNewFile();
+    void twoGamesSavingAtOnceLeaveOneWholeFile_data();
+    void twoGamesSavingAtOnceLeaveOneWholeFile();
     void diskFullAtExitKeepsPreviousSettings_data();
     void diskFullAtExitKeepsPreviousSettings();
     void settingsWithoutReadPermissionReportedAndKept();
@@ -47,10 +50,22 @@ private:
     QStringList FEnvironment;
 };
 
+void TestFaultsSettings::settingsSaveKilledLeavesOldOrNewFile_data()
+{
+    QTest::addColumn<bool>("longestPath");
+    QTest::addColumn<int>("kills");
+    QTest::newRow("ordinary path") << false << 16;
+    // No room is left in the path for a longer name: the temporary file is named in its folder.
+    QTest::newRow("4,093-byte path") << true << 30;
+}
+
 void TestFaultsSettings::settingsSaveKilledLeavesOldOrNewFile()
 {
+    QFETCH(bool, longestPath);
+    QFETCH(int, kills);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("geminogame.ini"));
+    const QString path = longestPath ? LongestSettingsPath(dir.path()) : dir.filePath(QStringLiteral("geminogame.ini"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     WriteAll(path, SizableSettings());
     // The only two contents that a save of either state can leave.
     TIniFile a(path), b(path);
@@ -62,7 +77,7 @@ void TestFaultsSettings::settingsSaveKilledLeavesOldOrNewFile()
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("kill delays from seed %u", seed);
     QRandomGenerator random(seed);
-    for (int round = 0; round < 16; ++round) {
+    for (int round = 0; round < kills; ++round) {
         QProcess saver;
         saver.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(SaveLoopArg), path});
         QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
@@ -78,6 +93,75 @@ void TestFaultsSettings::settingsSaveKilledLeavesOldOrNewFile()
         QVERIFY2(left == afterA || left == afterB,
                  qPrintable(QStringLiteral("round %1 left %2 bytes that are neither save").arg(round).arg(left.size())));
     }
+}
+
+// Two games ending at the same moment, each saving the settings it read at its start: the file
+// is one game's text whole, never one cut by the other. In a folder that takes new files each
+// save replaces the file whole (also at the longest path); in a read-only folder each rewrite in
+// place holds the file's lock, so the second waits for the first.
+void TestFaultsSettings::twoGamesSavingAtOnceLeaveOneWholeFile_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("4,093-byte path") << false;
+    QTest::newRow("read-only folder, writable file") << true;
+}
+
+void TestFaultsSettings::twoGamesSavingAtOnceLeaveOneWholeFile()
+{
+    QFETCH(bool, readOnlyFolder);
+    QTemporaryDir top;
+    OpenForEveryone(top.path());
+    const QString path = readOnlyFolder ? top.filePath(QStringLiteral("Gemino Game/geminogame.ini"))
+                                        : LongestSettingsPath(top.path());
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    // Large, so that the writes of a save take long enough to meet the other's.
+    QByteArray big = "[SETUP]\r\nPicSet=1\r\nDeckPage=1\r\nSoundOn=1\r\n\r\n[STATE]\r\nPlayer=Initial\r\n\r\n[Notes]\r\n";
+    while (big.size() < 900 * 1000)
+        big += "Note=" + QByteArray(1000, 'n') + "\r\n";
+    WriteAll(path, big);
+    TIniFile readA(path), readB(path);
+    WriteSettings(readA, SavedA);
+    WriteSettings(readB, SavedB);
+    const QByteArray afterA = readA.Serialized(), afterB = readB.Serialized();
+    // As root the folder's mode stops no one: the games run as "nobody" then, from a copy of this
+    // program that nobody can run.
+    QTemporaryDir programDir;
+    TChildSetup setup;
+    QString program = QCoreApplication::applicationFilePath();
+    if (readOnlyFolder) {
+        QVERIFY(QFile::setPermissions(path, WritableByAll));
+        QVERIFY(QFile::setPermissions(QFileInfo(path).path(), ReadOnlyFolder));
+        if (geteuid() == 0) {
+            OpenForEveryone(programDir.path());
+            QVERIFY(CopyProgramInto(QFile::encodeName(programDir.path())));
+            program = programDir.filePath(QString::fromLocal8Bit(FaultsProgramName()));
+            setup.AsNobody = true;
+        }
+    }
+    const auto reopen = qScopeGuard([&] { QFile::setPermissions(QFileInfo(path).path(), WritableByAll | QFile::ExeOwner); });
+    for (int round = 0; round < 20; ++round) {
+        WriteAll(path, big);
+        QProcess games[2];
+        for (int i = 0; i < 2; ++i) {
+            StartChild(games[i], setup, program, {QString::fromLatin1(SaveOnceArg), path, QLatin1String(i ? "b" : "a")});
+            QVERIFY2(games[i].waitForStarted(), qPrintable(games[i].errorString()));
+        }
+        for (QProcess &game : games) {
+            QVERIFY2(QTest::qWaitFor([&] { return game.canReadLine() || game.state() == QProcess::NotRunning; }, 60000)
+                         && game.readLine() == "ready\n",
+                     qPrintable(game.readAllStandardError()));
+        }
+        for (QProcess &game : games)
+            game.write("go\n");
+        for (QProcess &game : games) {
+            QVERIFY(game.waitForFinished(60000));
+            QCOMPARE(game.readAllStandardOutput(), QByteArray("saved\n"));
+        }
+        const QByteArray left = ReadAll(path);
+        QVERIFY2(left == afterA || left == afterB,
+                 qPrintable(QStringLiteral("round %1 left %2 bytes that are neither game's text").arg(round).arg(left.size())));
+    }
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
 }
 
 void TestFaultsSettings::diskFullAtExitKeepsPreviousSettings_data()
@@ -102,15 +186,22 @@ void TestFaultsSettings::diskFullAtExitKeepsPreviousSettings()
         QSKIP("a tmpfs can only be mounted as root; tst_inifile fills the disk with a file size limit");
     f.WriteIni(previous);
     f.Create();
-    // A change of this run that the full disk will cost.
+    // A change made while there is room is saved at once.
     f.ChoosePicSet(3);
+    const QByteArray saved = ReadAll(f.IniPath());
+    QCOMPARE(saved.size(), previous.size());
+    QCOMPARE(LoadSettingsFile(f.IniPath()), f.Window->Settings());
     QVERIFY(disk.FillUp(pagesLeft));
+    // A later change that the full disk costs: said at once, and again at the end.
+    const QString atOnce = ChoosePicSetSeeingBox(f, 1);
+    QVERIFY2(atOnce.startsWith(QStringLiteral("Stream write error.\n\n")), qPrintable(atOnce));
+    QCOMPARE(ReadAll(f.IniPath()), saved);
     TBoxSeen box;
     f.Window.reset();
     QVERIFY(box.Answered());
     QCOMPARE(box.ObjectName(), QStringLiteral("ErrorBox"));
     QVERIFY2(box.Text().startsWith(QStringLiteral("Stream write error.\n\n")), qPrintable(box.Text()));
-    QCOMPARE(ReadAll(f.IniPath()), previous);
+    QCOMPARE(ReadAll(f.IniPath()), saved);
     QCOMPARE(f.ConfigFiles(), QStringList{QStringLiteral("geminogame.ini")});
 }
 
@@ -571,7 +662,10 @@ void TestFaultsSettings::failedSyncKeepsTheOldSettings()
     QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(f.IniPath()); }, 5000), qPrintable(fs.readAllStandardError()));
     f.Create();
     QCOMPARE(f.Window->Settings().PicSet, 2);
-    f.ChoosePicSet(3);
+    // The changed settings are saved at OK: the failed sync is said then, and again at the end.
+    const QString atOnce = ChoosePicSetSeeingBox(f, 3);
+    QVERIFY2(atOnce.startsWith(QStringLiteral("Stream write error.\n\n")), qPrintable(atOnce));
+    QCOMPARE(ReadAll(backing.path() + QStringLiteral("/Gemino Game/geminogame.ini")), stored);
     TBoxSeen box;
     f.Window.reset();
     QVERIFY(box.Answered());
@@ -600,12 +694,7 @@ void TestFaultsSettings::settingsAtTheLongestPathSavedAgain()
     QTemporaryDir top;
     OpenForEveryone(top.path());
     QFile::setPermissions(top.path(), QFile::permissions(top.path()) | QFile::WriteGroup | QFile::WriteOther);
-    const QByteArray tail = "/Gemino Game/geminogame.ini";
-    QByteArray dir = QFile::encodeName(top.path());
-    while (4093 - dir.size() - tail.size() > 201)
-        dir += '/' + QByteArray(150, 'd');
-    dir += '/' + QByteArray(4093 - dir.size() - tail.size() - 1, 'e');
-    const QString ini = QFile::decodeName(dir + tail);
+    const QString ini = LongestSettingsPath(top.path());
     QCOMPARE(QFile::encodeName(ini).size(), 4093);
     std::optional<TUnprivileged> nobody;
     if (asNobody)
