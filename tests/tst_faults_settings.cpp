@@ -93,6 +93,11 @@ void TestFaultsSettings::settingsSaveKilledLeavesOldOrNewFile()
         QVERIFY2(left == afterA || left == afterB,
                  qPrintable(QStringLiteral("round %1 left %2 bytes that are neither save").arg(round).arg(left.size())));
     }
+    // The next save takes away the temporary file a killed one left beside the file, also where
+    // its path would be too long to name it whole.
+    a.UpdateFile();
+    QCOMPARE(ReadAll(path), afterA);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"geminogame.ini"});
 }
 
 // Two games ending at the same moment, each saving the settings it read at its start: the file
