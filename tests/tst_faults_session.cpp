@@ -136,7 +136,10 @@ void TestFaultsSession::changedSettingsSurviveAKill()
     QTemporaryDir home;
     const QString iniPath = home.path() + QStringLiteral("/Gemino Game/geminogame.ini");
     QVERIFY(QDir().mkpath(QFileInfo(iniPath).path()));
-    WriteAll(iniPath, SessionIni);
+    // Another player than the one the result is saved under.
+    const QByteArray ini = QByteArray(SessionIni).replace("Player = Eva", "Player = Anna");
+    QVERIFY(ini != SessionIni);
+    WriteAll(iniPath, ini);
     TGameChild game;
     QVERIFY2(game.Start({}, QStringLiteral("win and stay"), home.path()), qPrintable(game.Account()));
     QVERIFY2(game.WaitFor("result kept", 60000), qPrintable(game.Account()));
@@ -157,7 +160,7 @@ void TestFaultsSession::changedSettingsSurviveAKill()
     // The bytes "Ende" writes for these settings over the file as it was.
     QTemporaryDir other;
     const QString byEnde = other.filePath(QStringLiteral("geminogame.ini"));
-    WriteAll(byEnde, SessionIni);
+    WriteAll(byEnde, ini);
     SaveSettingsFile(byEnde, saved);
     QCOMPARE(ReadAll(iniPath), ReadAll(byEnde));
 }
