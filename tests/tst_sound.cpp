@@ -613,6 +613,9 @@ void TestSound::replacedCueSoundsNew()
 // file, played once the swaps are over, is heard.
 void TestSound::cueSwappedForAFifoNeverHoldsUpTheSoundThread()
 {
+    if (::access("/proc/self/fd", R_OK | X_OK) != 0)
+        QSKIP("this process may not open its own /proc/self (hidepid, some containers), where the game "
+              "hands libcanberra the cue's own name after the check, as it did before");
     QTemporaryDir cues;
     const QByteArray down = QFile::encodeName(cues.filePath(QStringLiteral("down.wav")));
     const QByteArray fifo = QFile::encodeName(cues.filePath(QStringLiteral("fifo")));

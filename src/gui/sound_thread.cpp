@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -24,6 +23,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -97,8 +97,7 @@ public:
     {
         if (FContext)
             ca_context_destroy(FContext);
-        if (FBytes >= 0)
-            ::close(FBytes);
+        ReleaseBytes();
     }
     TSoundServer(const TSoundServer &) = delete;
     TSoundServer &operator=(const TSoundServer &) = delete;
@@ -112,10 +111,14 @@ private:
     // Nothing is said once the game has begun to quit.
     bool Quiet() const { return FMailbox.Stop; }
 
-    // The checked bytes of the cue last handed to the server, in memory of their own (a memfd)
-    // that the server library reads through /proc/self/fd: no FIFO or device put at the cue's
-    // name meanwhile can reach it. Kept until the next cue.
-    bool HoldBytes(const QByteArray &bytes);
+    // The checked bytes of a cue in memory of their own (a memfd) that the server library reads
+    // by its name in /proc/self/fd: no FIFO or device put at the cue's name meanwhile can reach
+    // it. Held until ReleaseBytes, once the play has read them (libcanberra reads the file within
+    // ca_context_play, uploading it to the server's cache). The name; `file` itself where this
+    // process may not open its own /proc/self (a /proc mounted with hidepid, some containers), as
+    // no other file would be taken away however the game ends.
+    QByteArray HoldBytes(const QByteArray &file, const QByteArray &bytes);
+    void ReleaseBytes();
 
     const TMailbox &FMailbox;
     ca_context *FContext = nullptr;
@@ -147,15 +150,11 @@ bool TSoundServer::Open()
     return true;
 }
 
-bool TSoundServer::HoldBytes(const QByteArray &bytes)
+namespace {
+bool WriteWhole(int fd, const QByteArray &bytes)
 {
-    if (FBytes >= 0)
-        ::close(FBytes);
-    FBytes = memfd_create("gemino-cue", MFD_CLOEXEC);
-    if (FBytes < 0)
-        return false;
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(FBytes, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -165,25 +164,45 @@ bool TSoundServer::HoldBytes(const QByteArray &bytes)
     return true;
 }
 
+} // namespace
+
+void TSoundServer::ReleaseBytes()
+{
+    if (FBytes >= 0)
+        ::close(FBytes);
+    FBytes = -1;
+}
+
+QByteArray TSoundServer::HoldBytes(const QByteArray &file, const QByteArray &bytes)
+{
+    ReleaseBytes();
+    FBytes = memfd_create("gemino-cue", MFD_CLOEXEC);
+    if (FBytes >= 0 && WriteWhole(FBytes, bytes)) {
+        const QByteArray name = "/proc/self/fd/" + QByteArray::number(FBytes);
+        const int probe = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (probe >= 0) {
+            ::close(probe);
+            return name;
+        }
+    }
+    ReleaseBytes();
+    return file;
+}
+
 void TSoundServer::Play(const QByteArray &file, const TCueFile &checked)
 {
     ca_context_cancel(FContext, CueId);
-    if (!HoldBytes(checked.Bytes)) {
-        if (!Quiet() && FirstTime(&TReported::CueError))
-            qCWarning(lcGemino, "Sound cue \"%s\" could not be played: %s.", ShownCuePath(file).constData(),
-                      std::strerror(errno));
-        return;
-    }
-    const QByteArray played = "/proc/self/fd/" + QByteArray::number(FBytes);
+    const QByteArray played = HoldBytes(file, checked.Bytes);
     // Cached permanently under its own name: the first play uploads the file as a sample, every
     // later one only names it.
     const int error = ca_context_play(FContext, CueId, CA_PROP_EVENT_ID, checked.SampleName.c_str(),
                                       CA_PROP_MEDIA_FILENAME, played.constData(),
                                       CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
                                       CA_PROP_MEDIA_ROLE, "event", nullptr);
+    ReleaseBytes();
     if (error == CA_ERROR_DISCONNECTED || error == CA_ERROR_STATE || error == CA_ERROR_NODRIVER) {
         Disconnected(ca_strerror(error));
-    } else if (error == CA_ERROR_NOTFOUND) {
+    } else if (error == CA_ERROR_NOTFOUND && (played != file || CheckCueFile(file).State == TCueFile::TState::Playable)) {
         // The bytes were just found playable: what was not found is a device to play them on (no
         // server answered, and libcanberra went on to a sound card there is none of).
         Disconnected("no sound device");
