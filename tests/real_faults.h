@@ -113,7 +113,7 @@ private:
 };
 
 // The kinds of node that may stand where the game expects a regular file.
-enum class TSpecialNode { Fifo, Socket, CharDevice };
+enum class TSpecialNode { Fifo, Socket, CharDevice, Directory };
 
 // Makes such a node at path; a character device (the numbers of /dev/zero) only as root, so
 // false elsewhere. A socket stays bound after its descriptor is closed.
@@ -123,6 +123,8 @@ inline bool MakeSpecialNode(TSpecialNode kind, const QString &path)
     switch (kind) {
     case TSpecialNode::Fifo:
         return mkfifo(name.constData(), 0666) == 0;
+    case TSpecialNode::Directory:
+        return ::mkdir(name.constData(), 0777) == 0;
     case TSpecialNode::CharDevice:
         return geteuid() == 0 && mknod(name.constData(), S_IFCHR | 0666, makedev(1, 5)) == 0;
     case TSpecialNode::Socket: {

@@ -19,7 +19,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #ifdef GEMINO_HAVE_XSMP
@@ -72,6 +75,29 @@ int RunGameChild(int &argc, char **argv)
     return RunGame();
 }
 
+#ifdef GEMINO_HAVE_XSMP
+// The session manager as a process of its own, as on a desktop, so that it can be killed: tells
+// "address A" and "authority F", then "registered" once its client answered the first save, and
+// serves until it is killed.
+constexpr char ManagerArg[] = "--session-manager";
+
+int RunManagerChild(const char *dir)
+{
+    TSessionManager manager(QString::fromLocal8Bit(dir));
+    if (!manager.Error().isEmpty()) {
+        std::printf("error %s\n", qPrintable(manager.Error()));
+        return 1;
+    }
+    std::printf("address %s\nauthority %s\n", manager.Address().constData(), manager.AuthorityFile().constData());
+    std::fflush(stdout);
+    if (manager.WaitFor(QStringLiteral("save done: 1"), 60000))
+        std::puts("registered");
+    std::fflush(stdout);
+    for (;;)
+        pause();
+}
+#endif
+
 } // namespace
 
 class TestSessionManager : public QObject
@@ -82,6 +108,7 @@ private slots:
     void initTestCase();
     void logoutSavesLikeEndeAndTheGameGoesOn_data();
     void logoutSavesLikeEndeAndTheGameGoesOn();
+    void killedManagerLeavesTheGamePlaying();
     void cleanupTestCase();
 
 private:
@@ -184,8 +211,79 @@ void TestSessionManager::logoutSavesLikeEndeAndTheGameGoesOn()
 #endif
 }
 
+// The session manager dies (SIGKILL, as when it crashes): the game saves as at a logout, leaves
+// the broken connection and plays on, and ends later as "Ende" does.
+void TestSessionManager::killedManagerLeavesTheGamePlaying()
+{
+#ifdef GEMINO_HAVE_XSMP
+    TXServer xvfb;
+    QVERIFY2(!xvfb.Display().isEmpty(), "Xvfb did not start");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString iniPath = home.path() + QStringLiteral("/Gemino Game/geminogame.ini");
+    WriteAll(iniPath, LogoutIni);
+
+    QProcess manager;
+    manager.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ManagerArg), home.path()});
+    QByteArray address, authority;
+    auto told = [&manager](const QByteArray &what) {
+        QByteArray line;
+        if (QTest::qWaitFor([&] { return manager.canReadLine() || manager.state() == QProcess::NotRunning; }, 20000)
+            && manager.canReadLine())
+            line = manager.readLine().trimmed();
+        return line.startsWith(what + ' ') ? line.mid(what.size() + 1) : (line == what ? what : QByteArray());
+    };
+    address = told("address");
+    authority = told("authority");
+    QVERIFY2(!address.isEmpty() && !authority.isEmpty(), manager.readAllStandardError().constData());
+    // A killed manager leaves its local sockets behind: they go with the test.
+    auto sockets = qScopeGuard([&] {
+        if (manager.state() != QProcess::NotRunning) {
+            manager.kill();
+            manager.waitForFinished(5000);
+        }
+        for (const QByteArray &id : address.split(',')) {
+            const QByteArray path = id.mid(id.indexOf(':') + 1);
+            if (path.startsWith(IceSocketDir + QByteArray("/")))
+                ::unlink(path.constData());
+        }
+    });
+
+    TChildSetup setup;
+    setup.Env = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display().toLatin1(), "SESSION_MANAGER=" + address,
+                 "ICEAUTHORITY=" + authority, "XDG_RUNTIME_DIR=" + QFile::encodeName(home.path())};
+    TGameChild game;
+    auto ending = qScopeGuard([&] {
+        if (game.Process.state() != QProcess::NotRunning) {
+            game.Process.kill();
+            game.Process.waitForFinished(5000);
+        }
+    });
+    QVERIFY2(game.Start(setup, QString(), home.path()), qPrintable(game.Account()));
+    QCOMPARE(told("registered"), QByteArray("registered"));
+    QCOMPARE(ReadAll(iniPath), LogoutIni);
+
+    QCOMPARE(::kill(manager.processId(), SIGKILL), 0);
+    QVERIFY(manager.waitForFinished(10000));
+    QVERIFY2(QTest::qWaitFor([&] { return ReadAll(iniPath) == IniWrittenByEnde(LogoutIni); }, 20000),
+             qPrintable(game.Account()));
+    // Still running a while later, and still played.
+    QTest::qWait(1000);
+    QCOMPARE(game.Process.state(), QProcess::Running);
+    game.Process.write("picset 2\n");
+    QVERIFY2(game.WaitFor("picset 2", 20000), qPrintable(game.Account()));
+    game.Signal(SIGTERM);
+    QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
+    QCOMPARE(ReadAll(iniPath), IniWrittenByEnde(LogoutIni, [](TGameFixture &f) { f.ChoosePicSet(2); }));
+#endif
+}
+
 int main(int argc, char **argv)
 {
+#ifdef GEMINO_HAVE_XSMP
+    if (argc == 3 && std::strcmp(argv[1], ManagerArg) == 0)
+        return RunManagerChild(argv[2]);
+#endif
     if (argc >= 2 && std::strcmp(argv[1], RunGameArg) == 0)
         return RunGameChild(argc, argv);
     int result;

@@ -199,6 +199,7 @@ private slots:
     void cueFormats();
     void replacedCueSoundsNew_data();
     void replacedCueSoundsNew();
+    void cueSwappedForAFifoNeverHoldsUpTheSoundThread();
     void closingTheWindowStopsTheSoundThread();
 
 private:
@@ -604,6 +605,43 @@ void TestSound::replacedCueSoundsNew()
                                                            "%3 to the old").arg(n).arg(likeness)
                                                 .arg(Hear(s, stretches[n], old).Likeness)));
     }
+}
+
+// "down.wav" swapped for a FIFO and back, 300 times, while its cue is played: whenever the swap
+// falls between the sound thread's look at the file and the play, a play that opened the name
+// again would wait on the FIFO, which nobody writes, for the rest of the run. A cue of another
+// file, played once the swaps are over, is heard.
+void TestSound::cueSwappedForAFifoNeverHoldsUpTheSoundThread()
+{
+    if (::access("/proc/self/fd", R_OK | X_OK) != 0)
+        QSKIP("this process may not open its own /proc/self (hidepid, some containers), where the game "
+              "hands libcanberra the cue's own name after the check, as it did before");
+    QTemporaryDir cues;
+    const QByteArray down = QFile::encodeName(cues.filePath(QStringLiteral("down.wav")));
+    const QByteArray fifo = QFile::encodeName(cues.filePath(QStringLiteral("fifo")));
+    const QByteArray good = QFile::encodeName(cues.filePath(QStringLiteral("good")));
+    const QByteArray chime = Wave(1, 1, Rate, 16, Rate / 20);
+    const std::unique_ptr<TSoundBackEnd> sound = NewDesktopSoundBackEnd();
+    for (int swap = 0; swap < 300; ++swap) {
+        WriteAll(QFile::decodeName(good), chime);
+        QCOMPARE(::rename(good.constData(), down.constData()), 0);
+        sound->Play(QFile::decodeName(down));
+        QThread::usleep(500 + swap % 7 * 300);
+        QCOMPARE(::mkfifo(fifo.constData(), 0666), 0);
+        QCOMPARE(::rename(fifo.constData(), down.constData()), 0);
+        QThread::usleep(swap % 5 * 200);
+    }
+    QTest::qWait(500); // the chimes' last sound over
+    const QString set = cues.filePath(QStringLiteral("set.wav"));
+    const QByteArray noise = Wave(1, 1, Rate, 16, Rate / 5, 16, true);
+    WriteAll(set, noise);
+    TSinkRecorder rec;
+    QVERIFY(rec.Start(*FServer));
+    QVERIFY2(HeardAfter(rec, [&] { sound->Play(set); }, 300), "the sound thread plays no more");
+    const std::vector<TStretch> stretches = SoundStretches(rec.Samples(), CueGap);
+    QVERIFY2(!stretches.empty(), Describe(stretches));
+    const double likeness = Hear(rec.Samples(), stretches.back(), CueAsPlayed(set, Rate)).Likeness;
+    QVERIFY2(likeness > 0.9, qPrintable(QStringLiteral("likeness %1 to the cue played").arg(likeness)));
 }
 
 // With its window closed the sound thread is gone, and libcanberra's connection with it: the

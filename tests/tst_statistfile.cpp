@@ -451,7 +451,8 @@ private slots:
     }
 
     // A FIFO or device in the file's place, directly or through a link, is reported at once; a
-    // blocking open would hang the list or the save for ever.
+    // blocking open would hang the list or the save for ever. A directory is reported the same
+    // way, never listed as though no results were saved.
     void specialFileIsNeitherListedNorAppended_data()
     {
         QTest::addColumn<TSpecialNode>("kind");
@@ -459,6 +460,8 @@ private slots:
         QTest::newRow("FIFO") << TSpecialNode::Fifo << false;
         QTest::newRow("link to a FIFO") << TSpecialNode::Fifo << true;
         QTest::newRow("link to a character device") << TSpecialNode::CharDevice << true;
+        QTest::newRow("directory") << TSpecialNode::Directory << false;
+        QTest::newRow("link to a directory") << TSpecialNode::Directory << true;
     }
     void specialFileIsNeitherListedNorAppended()
     {

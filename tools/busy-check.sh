@@ -7,7 +7,7 @@
 set -eu
 build=${1:-build}
 rounds=${2:-5}
-regex=${3-tst_sound|tst_xrepeat|tst_wmframe|tst_wayland|tst_orca|tst_faults|tst_play|tst_access|tst_statistdialogs|tst_infohelp|tst_setupdialog}
+regex=${3-tst_sound|tst_xrepeat|tst_wmframe|tst_wayland|tst_orca|tst_faults_|tst_play|tst_access|tst_statistdialogs|tst_infohelp|tst_setupdialog}
 [ -f "$build/CTestTestfile.cmake" ] || { echo "busy-check: no built tests in $build" >&2; exit 2; }
 log=$(mktemp -d "${TMPDIR:-/tmp}/busy-check.XXXXXX")
 loops=""

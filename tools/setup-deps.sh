@@ -33,7 +33,8 @@ PACKAGES="$PACKAGES dbus-daemon at-spi2-core python3-pyatspi"
 PACKAGES="$PACKAGES orca speech-dispatcher dbus-bin"
 # The fault tests' file system whose syncs fail (FUSE).
 PACKAGES="$PACKAGES fuse3 libfuse3-dev"
-# The session manager of the logout test (libSM's and libICE's server side).
+# The session manager of the logout test (libSM's and libICE's server side); the game links libICE
+# where it is found, to play on when its session manager dies.
 PACKAGES="$PACKAGES libsm-dev libice-dev"
 # Sanitizer and fuzzing runs: clang with libFuzzer and the sanitizer runtimes, llvm-symbolizer.
 PACKAGES="$PACKAGES clang-14 libclang-rt-14-dev llvm-14"

@@ -21,9 +21,27 @@ constexpr int MaxChunks = 64;
 constexpr quint32 MinRate = 8000;
 constexpr quint32 MaxRate = 192000;
 
-bool ReadAt(int fd, char *buffer, qint64 count, qint64 pos)
+bool ReadAt(const QByteArray &bytes, char *buffer, qint64 count, qint64 pos)
 {
-    return pread(fd, buffer, size_t(count), off_t(pos)) == count;
+    if (pos < 0 || count < 0 || pos + count > bytes.size())
+        return false;
+    std::memcpy(buffer, bytes.constData() + pos, size_t(count));
+    return true;
+}
+
+// Reads the whole of an open regular file of the given size; false when it is not all there.
+bool ReadWhole(int fd, qint64 size, QByteArray &bytes)
+{
+    bytes.resize(size);
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = pread(fd, bytes.data() + done, size_t(size - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 // A "fmt " chunk of the sample format that libcanberra reads: integer PCM of 8 or 16 bits, one or
@@ -39,20 +57,21 @@ bool IsPlayableFormat(const char *fmt)
         && rate >= MinRate && rate <= MaxRate && blockAlign == channels * bits / 8;
 }
 
-// Walks the RIFF chunks of an open regular file of the given size as libcanberra's reader does:
+// Walks the RIFF chunks of a file's bytes as libcanberra's reader does:
 // a playable "fmt " chunk of 16 bytes, then a "data" chunk of whole frames, at least one, that
 // lies wholly inside the file; the chunks between are not empty and of even length.
-bool HasPlayableWaveChunks(int fd, qint64 size)
+bool HasPlayableWaveChunks(const QByteArray &bytes)
 {
+    const qint64 size = bytes.size();
     char header[12];
-    if (!ReadAt(fd, header, 12, 0) || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0
+    if (!ReadAt(bytes, header, 12, 0) || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0
         || qFromLittleEndian<quint32>(header + 4) == 0)
         return false;
     quint16 frameSize = 0; // 0 until a playable "fmt " chunk was seen
     qint64 pos = 12;
     for (int n = 0; n < MaxChunks && pos + 8 <= size; ++n) {
         char chunk[8];
-        if (!ReadAt(fd, chunk, 8, pos))
+        if (!ReadAt(bytes, chunk, 8, pos))
             return false;
         const qint64 length = qFromLittleEndian<quint32>(chunk + 4);
         if (length == 0 || pos + 8 + length > size)
@@ -61,7 +80,7 @@ bool HasPlayableWaveChunks(int fd, qint64 size)
             return frameSize > 0 && length >= frameSize && length % frameSize == 0;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             char fmt[16];
-            if (length != 16 || !ReadAt(fd, fmt, 16, pos + 8) || !IsPlayableFormat(fmt))
+            if (length != 16 || !ReadAt(bytes, fmt, 16, pos + 8) || !IsPlayableFormat(fmt))
                 return false;
             frameSize = qFromLittleEndian<quint16>(fmt + 12);
         } else if (length & 1) {
@@ -90,14 +109,17 @@ TCueFile CheckCueFile(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return {errno == ENOENT || errno == ENOTDIR ? TCueFile::TState::Missing : TCueFile::TState::Unplayable, {}};
+        return {errno == ENOENT || errno == ENOTDIR ? TCueFile::TState::Missing : TCueFile::TState::Unplayable, {}, {}};
     struct stat st {};
+    // Only a regular file of a sane size is read: a FIFO or a device put in its place is never
+    // waited on, and what is played is what was checked here, whatever is at the name later.
+    QByteArray bytes;
     const bool playable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxCueSize
-        && HasPlayableWaveChunks(fd, st.st_size);
+        && ReadWhole(fd, st.st_size, bytes) && HasPlayableWaveChunks(bytes);
     ::close(fd);
     if (!playable)
-        return {TCueFile::TState::Unplayable, {}};
-    return {TCueFile::TState::Playable, SampleNameOf(path, st)};
+        return {TCueFile::TState::Unplayable, {}, {}};
+    return {TCueFile::TState::Playable, SampleNameOf(path, st), bytes};
 }
 
 QByteArray ShownCuePath(const QByteArray &path)

@@ -14,9 +14,12 @@ struct TCueFile
     // For a playable file: the name of its sample, the same from run to run while the file stays
     // as it is, a new one once anything writes to it or puts another file in its place.
     std::string SampleName;
+    // For a playable file: its bytes as they were checked, the only thing that is played.
+    QByteArray Bytes;
 };
 
-// Opens the file without blocking on a FIFO or a device and walks its RIFF chunks.
+// Opens the file without blocking on a FIFO or a device, reads a regular file of a sane size
+// whole and walks its RIFF chunks.
 TCueFile CheckCueFile(const QByteArray &path);
 
 // The path as the player knows it, for a message: a folder that the game reaches through

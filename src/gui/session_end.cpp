@@ -12,6 +12,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef GEMINO_HAVE_ICE
+#include <X11/ICE/ICElib.h>
+#include <sys/eventfd.h>
+#endif
+
 namespace {
 constexpr int SessionSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
@@ -40,6 +45,28 @@ bool InstallSignalHandlers()
     return true;
 }
 
+#ifdef GEMINO_HAVE_ICE
+// The session's end of the window, for libICE's error handler, which is given no object.
+QPointer<TSessionEnd> SessionWatch;
+
+// The session manager's connection broke (the manager died): libICE's default handler would end
+// the game. The connection is dropped instead: its descriptor is made one that never becomes
+// readable (an eventfd nobody writes), so Qt's watch on it goes quiet and no later descriptor takes
+// its number; libICE marks the connection broken and writes nothing more to it. The settings are
+// saved as at a logout, and the game plays on outside any session.
+extern "C" void DropDeadSessionManager(IceConn connection)
+{
+    const int fd = IceConnectionNumber(connection);
+    const int quiet = eventfd(0, EFD_CLOEXEC);
+    if (quiet >= 0 && fd >= 0 && quiet != fd) {
+        dup3(quiet, fd, O_CLOEXEC);
+        ::close(quiet);
+    }
+    if (SessionWatch)
+        QMetaObject::invokeMethod(SessionWatch, &TSessionEnd::SaveAsAtLogout, Qt::QueuedConnection);
+}
+#endif
+
 void IgnoreSessionSignals()
 {
     struct sigaction action = {};
@@ -60,12 +87,19 @@ TSessionEnd::TSessionEnd(TForm_Gemino *mainWindow)
     // The session manager asks to save before the logout, which the user may still cancel: the
     // settings are saved and the game goes on. The game ends when the session does (the quit or
     // the signal that follows).
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
-        if (FMainWindow)
-            TApplication::Guarded([this] { FMainWindow->SaveIniFile(); });
-    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { SaveAsAtLogout(); });
+#ifdef GEMINO_HAVE_ICE
+    SessionWatch = this;
+    IceSetIOErrorHandler(DropDeadSessionManager);
+#endif
     // However the event loop ends, the save that follows is not to be cut short by a signal.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { IgnoreSessionSignals(); });
+}
+
+void TSessionEnd::SaveAsAtLogout()
+{
+    if (FMainWindow)
+        TApplication::Guarded([this] { FMainWindow->SaveIniFile(); });
 }
 
 void TSessionEnd::SignalArrived()

@@ -12,6 +12,7 @@
 #include <canberra.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -22,7 +23,10 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,12 +97,13 @@ public:
     {
         if (FContext)
             ca_context_destroy(FContext);
+        ReleaseBytes();
     }
     TSoundServer(const TSoundServer &) = delete;
     TSoundServer &operator=(const TSoundServer &) = delete;
 
     bool Open();
-    void Play(const QByteArray &file, const std::string &sample);
+    void Play(const QByteArray &file, const TCueFile &checked);
     void ReportUnplayable(const QByteArray &file);
 
 private:
@@ -106,8 +111,18 @@ private:
     // Nothing is said once the game has begun to quit.
     bool Quiet() const { return FMailbox.Stop; }
 
+    // The checked bytes of a cue in memory of their own (a memfd) that the server library reads
+    // by its name in /proc/self/fd: no FIFO or device put at the cue's name meanwhile can reach
+    // it. Held until ReleaseBytes, once the play has read them (libcanberra reads the file within
+    // ca_context_play, uploading it to the server's cache). The name; `file` itself where this
+    // process may not open its own /proc/self (a /proc mounted with hidepid, some containers), as
+    // no other file would be taken away however the game ends.
+    QByteArray HoldBytes(const QByteArray &file, const QByteArray &bytes);
+    void ReleaseBytes();
+
     const TMailbox &FMailbox;
     ca_context *FContext = nullptr;
+    int FBytes = -1;
     std::optional<Clock::time_point> FRetryAt;
 };
 
@@ -135,19 +150,60 @@ bool TSoundServer::Open()
     return true;
 }
 
-void TSoundServer::Play(const QByteArray &file, const std::string &sample)
+namespace {
+bool WriteWhole(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+void TSoundServer::ReleaseBytes()
+{
+    if (FBytes >= 0)
+        ::close(FBytes);
+    FBytes = -1;
+}
+
+QByteArray TSoundServer::HoldBytes(const QByteArray &file, const QByteArray &bytes)
+{
+    ReleaseBytes();
+    FBytes = memfd_create("gemino-cue", MFD_CLOEXEC);
+    if (FBytes >= 0 && WriteWhole(FBytes, bytes)) {
+        const QByteArray name = "/proc/self/fd/" + QByteArray::number(FBytes);
+        const int probe = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (probe >= 0) {
+            ::close(probe);
+            return name;
+        }
+    }
+    ReleaseBytes();
+    return file;
+}
+
+void TSoundServer::Play(const QByteArray &file, const TCueFile &checked)
 {
     ca_context_cancel(FContext, CueId);
+    const QByteArray played = HoldBytes(file, checked.Bytes);
     // Cached permanently under its own name: the first play uploads the file as a sample, every
     // later one only names it.
-    const int error = ca_context_play(FContext, CueId, CA_PROP_EVENT_ID, sample.c_str(),
-                                      CA_PROP_MEDIA_FILENAME, file.constData(),
+    const int error = ca_context_play(FContext, CueId, CA_PROP_EVENT_ID, checked.SampleName.c_str(),
+                                      CA_PROP_MEDIA_FILENAME, played.constData(),
                                       CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
                                       CA_PROP_MEDIA_ROLE, "event", nullptr);
+    ReleaseBytes();
     if (error == CA_ERROR_DISCONNECTED || error == CA_ERROR_STATE || error == CA_ERROR_NODRIVER) {
         Disconnected(ca_strerror(error));
-    } else if (error == CA_ERROR_NOTFOUND && CheckCueFile(file).State == TCueFile::TState::Playable) {
-        // The file was just found playable: what was not found is a device to play it on (no
+    } else if (error == CA_ERROR_NOTFOUND && (played != file || CheckCueFile(file).State == TCueFile::TState::Playable)) {
+        // The bytes were just found playable: what was not found is a device to play them on (no
         // server answered, and libcanberra went on to a sound card there is none of).
         Disconnected("no sound device");
     } else if (error != CA_SUCCESS && !Quiet() && FirstTime(&TReported::CueError)) {
@@ -203,7 +259,7 @@ void RunSoundThread(const std::shared_ptr<TMailbox> &mailbox)
             if (!server.Open() || checked.State != TCueFile::TState::Playable)
                 continue;
             if (Clock::now() - cue->Asked < StaleAfter && !mailbox->Stop)
-                server.Play(cue->File, checked.SampleName);
+                server.Play(cue->File, checked);
         }
     }
     {

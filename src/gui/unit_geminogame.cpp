@@ -46,6 +46,7 @@ TForm_Gemino::TForm_Gemino(const TAppPaths &paths, std::unique_ptr<TRandomGenera
                           | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TForm_Gemino>()),
       FPaths(paths),
+      FCueDir(CueDir(paths.AppPath)),
       FSession(new TGameSession(std::move(random), this)),
       Timer1(new QTimer(this)),
       playsound1(new Tplaysound(this)),
@@ -206,7 +207,7 @@ void TForm_Gemino::FollowClock(bool running)
 
 void TForm_Gemino::PlayCue(const QString &fileName)
 {
-    playsound1->SoundFile = CueDir(FPaths.AppPath) + fileName;
+    playsound1->SoundFile = FCueDir + fileName;
     playsound1->Execute();
 }
 
@@ -244,13 +245,23 @@ void TForm_Gemino::ToolButton6Click()
 
 void TForm_Gemino::ShowStatistDlg(const TStatistRec &record)
 {
-    // Saved or cancelled, the game stays over: the dialog's result is not looked at. A name
+    // Saved or cancelled, the game stays over; the result only tells what is said. A name
     // entered for saving stays the last player's name, even when the file refused the record.
     TForm_StatistDLG Form_StatistDLG(this, record, FSession->Settings().LastPlayerName, FPaths.StatistFile);
     const bool saved = Form_StatistDLG.exec() == QDialog::Accepted;
+    const TSettings before = FSession->Settings();
     FSession->KeepResult(Form_StatistDLG.LastPlayerName(), Form_StatistDLG.Record());
+    SaveChangedSettings(before);
     // The player is back on the board: the end, and whether the result went into the list.
     FBoardView->Announce(WonNote(FSession->PlayMin(), FSession->PlaySec(), saved));
+}
+
+void TForm_Gemino::SaveChangedSettings(const TSettings &before)
+{
+    // Written when they change, as "Ende" writes them, so that an end the game does not see
+    // (a kill, a lost display) loses no choice.
+    if (FSession->Settings() != before)
+        TApplication::Guarded([this] { SaveIniFile(); });
 }
 
 void TForm_Gemino::TB_SetupClick()
@@ -258,8 +269,10 @@ void TForm_Gemino::TB_SetupClick()
     TForm_Setup Form_Setup(this, FSession->Settings());
     if (Form_Setup.exec() != QDialog::Accepted)
         return;
+    const TSettings before = FSession->Settings();
     FSession->SetSettings(Form_Setup.Settings());
     playsound1->Preload = FSession->Settings().SoundOn;
+    SaveChangedSettings(before);
     TB_NewClick();
 }
 

@@ -56,6 +56,8 @@ public:
 
     // Writes the settings as they stand into the settings file.
     void SaveIniFile();
+    // Saves the settings when they differ from `before`; a failure is shown in the error box.
+    void SaveChangedSettings(const TSettings &before);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,6 +82,8 @@ private:
 
     std::unique_ptr<Ui::TForm_Gemino> ui;
     const TAppPaths FPaths;
+    // The folder of the cue files, looked for once, when the window is made.
+    const QString FCueDir;
     TGameSession *FSession;
     QTimer *Timer1;
     Tplaysound *playsound1;

@@ -7,18 +7,20 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,19 +83,49 @@ bool SyncData(int fd)
     return ::fdatasync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
-// Rewrites a file whose directory takes no temporary file. The new size is reserved before a byte
-// of the old content is overwritten, so a full disk (or a file size limit) fails with the file
-// untouched; the old tail is cut only once the new content is on disk. A write or sync that fails
-// after the reservation puts the old content back.
-void RewriteInPlace(const QString &fileName, const QByteArray &content)
+// How a whole-file lock went: taken, not offered by the file system (the save goes on without),
+// or held by another process past the wait.
+enum class TLockTaken { Locked, NoLocks, Busy };
+
+// Locks the whole file (advisory, fcntl), waiting at most TFileStream::LockWaitMs for another
+// process's lock with the window's events handled meanwhile.
+TLockTaken LockWholeFile(int fd, short type)
 {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    const QDeadlineTimer deadline(TFileStream::LockWaitMs);
+    while (fcntl(fd, F_SETLK, &fl) == -1) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EACCES && errno != EAGAIN)
+            return TLockTaken::NoLocks;
+        if (deadline.hasExpired() || !HandleEventsFor(20))
+            return TLockTaken::Busy;
+    }
+    return TLockTaken::Locked;
+}
+
+// Rewrites a file whose folder takes no new file (a read-only folder holding a writable file).
+// The whole rewrite holds the file's write lock, the one the results file is saved under, so two
+// games saving at once take turns and neither cuts the other's text. The new size is reserved
+// before a byte of the old content is overwritten, so a full disk (or a file size limit) fails with
+// the file untouched; the old tail is cut only once the new content is on disk. A write or sync
+// that fails after the reservation puts the old content back.
+void RewriteInPlace(int folder, const QByteArray &name, const QString &fileName, const QByteArray &content)
+{
+    const int fd = ::openat(folder, name.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         throw EGeminoError(FileErrors::UnableToCreate(fileName));
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         throw EGeminoError(FileErrors::UnableToCreate(fileName));
+    if (LockWholeFile(fd, F_WRLCK) == TLockTaken::Busy)
+        throw EGeminoError(FileErrors::UnableToOpen(fileName));
+    // Read under the lock: another game's save may have changed the size meanwhile.
+    if (fstat(fd, &st) != 0)
+        throw EGeminoError(FileErrors::StreamWrite());
     QByteArray old(qsizetype(st.st_size), Qt::Uninitialized);
     if (!ReadAllAt(fd, old))
         throw EGeminoError(FileErrors::StreamWrite());
@@ -111,27 +143,93 @@ void RewriteInPlace(const QString &fileName, const QByteArray &content)
         throw EGeminoError(FileErrors::StreamWrite());
 }
 
-// QSaveFile names its temporary file after the file and six letters or digits; one that is still
-// there was left by a run killed between writing and renaming it.
-void RemoveStrayTemporaries(const QString &fileName)
+// A temporary file is the file's name, a dot and six letters or digits, write-locked by the save
+// that writes it until its rename; one that is still there and that no process holds was left by
+// a run killed between writing and renaming it. Looked for relative to the folder, so that no path
+// is too long to remove it.
+void RemoveStrayTemporaries(int folder, const QByteArray &name)
 {
-    const QFileInfo info(QFileInfo(fileName).exists() ? QFileInfo(fileName).canonicalFilePath() : fileName);
-    const QRegularExpression own(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    const QDir dir(info.absolutePath());
-    const QFileInfoList strays = dir.entryInfoList({info.fileName() + QStringLiteral(".??????")},
-                                                   QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &stray : strays) {
-        if (!stray.isSymLink() && own.match(stray.fileName()).hasMatch())
-            QFile::remove(stray.absoluteFilePath());
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR *dir = fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    const auto closeDir = qScopeGuard([dir] { closedir(dir); });
+    const auto isOwn = [&name](const char *entry) {
+        const size_t length = std::strlen(entry);
+        if (length != size_t(name.size()) + 7 || std::memcmp(entry, name.constData(), size_t(name.size())) != 0
+            || entry[name.size()] != '.')
+            return false;
+        return std::all_of(entry + name.size() + 1, entry + length,
+                           [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+    };
+    std::vector<QByteArray> strays;
+    while (const dirent *entry = readdir(dir)) {
+        struct stat st {};
+        if (isOwn(entry->d_name) && fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            strays.emplace_back(entry->d_name);
+    }
+    for (const QByteArray &stray : strays) {
+        const int fd = ::openat(folder, stray.constData(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        // Another game's save in progress holds its temporary file's lock.
+        if (fcntl(fd, F_SETLK, &fl) == 0)
+            ::unlinkat(folder, stray.constData(), 0);
+        ::close(fd);
     }
 }
 
-// Whether QSaveFile's temporary name (the file's name and a dot and six characters) is longer
-// than a path may be.
-bool TemporaryNameTooLong(const QString &fileName)
+// Whether the open file is the one at the name in the folder.
+bool IsAt(int fd, int folder, const QByteArray &name)
 {
-    return QFile::encodeName(QFileInfo(fileName).absoluteFilePath()).size() + 7 >= PATH_MAX;
+    struct stat open {}, named {};
+    return fstat(fd, &open) == 0 && fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Makes a new file of a temporary name beside `name` in the folder and write-locks it until it is
+// closed; its descriptor, or -1 with errno set.
+int CreateTemporary(int folder, const QByteArray &name, QByteArray &temporary)
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = name + '.';
+        for (int i = 0; i < 6; ++i)
+            temporary += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        const int fd = ::openat(folder, temporary.constData(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return fd;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fcntl(fd, F_SETLK, &fl);
+        // Another game's save may have taken it for a stray before the lock: then another name.
+        if (IsAt(fd, folder, temporary))
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The file a save replaces: the target of a symbolic link (the link is kept), else the name.
+QString SaveTarget(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.symLinkTarget() : target;
 }
 
 } // namespace
@@ -242,21 +340,18 @@ void TFileStream::LockShared() { Lock(F_RDLCK); }
 
 void TFileStream::Lock(short type)
 {
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
     // A concurrent writer of the same file holds it for one record; a lock held longer belongs to
-    // something else, which the game does not wait for.
-    const QDeadlineTimer deadline(LockWaitMs);
-    while (fcntl(FFile.handle(), F_SETLK, &fl) == -1) {
-        if (errno == EINTR)
-            continue;
-        if (errno != EACCES && errno != EAGAIN)
-            return; // a file system without locks still gets the single-write append
-        if (deadline.hasExpired() || !HandleEventsFor(20))
-            throw EGeminoError(FileErrors::UnableToOpen(FFileName));
+    // something else, which the game does not wait for. A file system without locks still gets
+    // the single-write append.
+    switch (LockWholeFile(FFile.handle(), type)) {
+    case TLockTaken::Locked:
+        FLocked = true;
+        return;
+    case TLockTaken::NoLocks:
+        return;
+    case TLockTaken::Busy:
+        throw EGeminoError(FileErrors::UnableToOpen(FFileName));
     }
-    FLocked = true;
 }
 
 bool TFileStream::IsAtPath() const
@@ -278,35 +373,43 @@ void SaveWholeFile(const QString &fileName, const QByteArray &content)
     // The rename would replace whatever the name (or a link's target) is: never a device or FIFO.
     if (IsSpecialFile(fileName))
         throw EGeminoError(FileErrors::UnableToCreate(fileName));
-    // In a directory so deep that the file's name fits but the temporary name does not, no save
-    // through a temporary file can succeed (as root the first one may, through an unnamed file
-    // linked at its name; no later one can): the file is made when missing and rewritten in place.
-    if (TemporaryNameTooLong(fileName)) {
-        const int fd = ::open(QFile::encodeName(fileName).constData(),
-                              O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd < 0)
+    const QFileInfo target(SaveTarget(fileName));
+    // The temporary file and the rename are relative to the folder, so they work wherever the
+    // file's own path fits, however little room is left in a path for a longer name.
+    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        throw EGeminoError(FileErrors::UnableToCreate(fileName));
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+    const QByteArray name = QFile::encodeName(target.fileName());
+    struct stat old {};
+    const bool exists = fstatat(folder, name.constData(), &old, 0) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || faccessat(folder, name.constData(), W_OK, 0) != 0))
+        throw EGeminoError(FileErrors::UnableToCreate(fileName));
+    RemoveStrayTemporaries(folder, name);
+    QByteArray temporary;
+    const int fd = CreateTemporary(folder, name, temporary);
+    if (fd < 0) {
+        if (errno == ENOSPC || errno == EDQUOT)
+            throw EGeminoError(FileErrors::StreamWrite());
+        // A folder that takes no new file (read-only, or a name with no room for the temporary's
+        // suffix) still lets a writable file in it be rewritten.
+        if (!exists || (errno != EACCES && errno != EPERM && errno != EROFS && errno != ENAMETOOLONG))
             throw EGeminoError(FileErrors::UnableToCreate(fileName));
-        ::close(fd);
-        RewriteInPlace(fileName, content);
+        RewriteInPlace(folder, name, fileName, content);
         return;
     }
-    RemoveStrayTemporaries(fileName);
-    QSaveFile file(fileName);
-    // Unbuffered, so that a failing write is seen here: a buffered write whose flush fails inside
-    // commit() goes unnoticed there, and the short temporary file would be renamed over the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (!QFileInfo(fileName).isFile())
-            throw EGeminoError(FileErrors::UnableToCreate(fileName));
-        RewriteInPlace(fileName, content);
-        return;
-    }
-    // commit() syncs too, but goes on when that fails: data that did not reach the disk must not
-    // replace the old file.
-    if (file.write(content) != content.size() || !file.flush() || file.error() != QFileDevice::NoError
-        || !SyncData(int(file.handle()))) {
-        file.cancelWriting();
+    bool renamed = false;
+    const auto removeTemporary = qScopeGuard([&] {
+        if (!renamed)
+            ::unlinkat(folder, temporary.constData(), 0);
+    });
+    // The new file gets the old one's permissions; a first file those of a new file.
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    // Data that did not reach the disk never replaces the old file. The rename comes before the
+    // close, which would give up the temporary file's lock.
+    if ((exists && fchmod(fd, old.st_mode & 07777) != 0) || !WriteAllAt(fd, content) || !SyncData(fd))
         throw EGeminoError(FileErrors::StreamWrite());
-    }
-    if (!file.commit())
+    if (::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
         throw EGeminoError(FileErrors::StreamWrite());
+    renamed = true;
 }

@@ -9,8 +9,6 @@
 #include <QString>
 #include <memory>
 
-class QSaveFile;
-
 // Creates a directory with every missing parent; raises "Could not create directory".
 void ForceDirectories(const QString &dir);
 
@@ -69,13 +67,17 @@ private:
     bool FLocked = false;
 };
 
-// Writes a whole file at once: a temporary file in the same directory, written, synced to disk and
-// renamed over the old one, so the old file stays whole whatever goes wrong. Creates the directory.
-// A symbolic link is kept and its target replaced. Temporary files of this name that a killed run
-// left beside it are removed first. Where no temporary file can be made beside it (a read-only
-// directory holding a writable file), the file is rewritten in place instead: the new size is
-// reserved on disk first, then the content written and synced, then the old tail cut; when the
-// reservation or a write fails the old content is put back. Raises "Unable to create file" when
-// the name is taken by anything but a regular file or the file cannot be made, "Stream write
-// error" when any write or the sync fails.
+// Writes a whole file at once: a temporary file in the same folder, written, synced to disk and
+// renamed over the old one, so the old file stays whole whatever goes wrong. The temporary file
+// and the rename are made relative to the folder (held open by a descriptor), so this holds
+// wherever the file's own path fits at all. Creates the folder. A symbolic link is kept and its
+// target replaced. Temporary files of this name that a killed run left beside it are removed
+// first. Where the folder takes no new file (a read-only folder holding a writable file), the file
+// is rewritten in place instead, under the file's write lock (as the results file is saved), so
+// that two games saving at once take turns: the new size is reserved on disk first, then the
+// content written and synced, then the old tail cut; when the reservation or a write fails the old
+// content is put back. Raises "Unable to create file" when the name is taken by anything but a
+// writable regular file or the file cannot be made, "Unable to open file" when another process
+// holds the lock of a file rewritten in place past the wait, "Stream write error" when any write
+// or the sync fails.
 void SaveWholeFile(const QString &fileName, const QByteArray &content);

@@ -21,18 +21,12 @@ constexpr qint64 BlockRecs = 4096;
 // The file is deleted or replaced at most this often while an append or a delete waits for its lock.
 constexpr int AppendAttempts = 3;
 
-// A directory of that name counts as no file, as it does for the platform's existence check.
-bool StatistFileExists(const QString &fileName)
-{
-    return FileExists(fileName) && !QFileInfo(fileName).isDir();
-}
-
 } // namespace
 
 void AppendStatistRec(const QString &fileName, const TStatistRec &rec)
 {
     for (int attempt = 1;; ++attempt) {
-        const bool existed = StatistFileExists(fileName);
+        const bool existed = FileExists(fileName);
         if (!existed)
             ForceDirectories(QFileInfo(fileName).absolutePath());
         TFileStream stream(fileName, existed ? TFileStream::fmOpenReadWrite : TFileStream::fmOpenOrCreate);
@@ -63,7 +57,7 @@ void AppendStatistRec(const QString &fileName, const TStatistRec &rec)
 
 void ReadStatistFile(const QString &fileName, const std::function<void(const TStatistRec &)> &onRow)
 {
-    if (!StatistFileExists(fileName))
+    if (!FileExists(fileName))
         return;
     TFileStream stream(fileName, TFileStream::fmOpenRead);
     const qint64 size = stream.Size();
@@ -92,7 +86,7 @@ void ReadStatistFile(const QString &fileName, const std::function<void(const TSt
 std::optional<bool> DeleteStatistFile(const QString &fileName)
 {
     for (int attempt = 1;; ++attempt) {
-        if (!StatistFileExists(fileName))
+        if (!FileExists(fileName))
             return std::nullopt;
         std::optional<TFileStream> stream;
         try {

@@ -20,9 +20,11 @@ void AppendStatistRec(const QString &fileName, const TStatistRec &rec);
 
 // Reads every whole record in file order, opening the file for reading only (a read-only file is
 // listed), and hands each record read, its 50 bytes whole, to onRow as it comes: a long file is
-// shown as it is read, never held twice. A missing file gives no rows. Fewer than 50 bytes left at a record's
-// start raise "Stream read error" after the rows before it were delivered; "Unable to open file"
-// when the file cannot be opened or another process holds a write lock on it for more than 2 s.
+// shown as it is read, never held twice. A missing file gives no rows; a directory or any other
+// node that is no regular file at the name raises "Unable to open file". Fewer than 50 bytes left
+// at a record's start raise "Stream read error" after the rows before it were delivered; "Unable
+// to open file" when the file cannot be opened or another process holds a write lock on it for
+// more than 2 s.
 // The most results the list shows: at about 330 bytes a row in the list, a file of this many
 // records (50 MB) takes some 330 MB to show. A larger file is refused whole, before anything of it
 // is read, with a message saying so.
