@@ -254,8 +254,13 @@ quiet "dpkg-buildpackage -us -uc in the build root" in_root "$BUILDROOT" --net -
     DEB_BUILD_OPTIONS="parallel=2 ${GEMINO_DEB_BUILD_OPTIONS:-}" \
     sh -c "cd /build/$PKG-$VERSION && exec dpkg-buildpackage -us -uc"
 BUILD_SECONDS=$(( $(date +%s) - build_start ))
-sed -n 's/^\([0-9]*% tests passed.*\)/check-install:   the package build'"'"'s test suite: \1/p' "$WORK/cmd.log"
-sed -n 's/^ *\(Total Test time (real) = .*\)/check-install:   \1/p' "$WORK/cmd.log"
+cp "$WORK/cmd.log" "$WORK/package-build.log"
+sed -n 's/^\([0-9]*% tests passed.*\)/check-install:   the package build'"'"'s test suite: \1/p' "$WORK/package-build.log"
+sed -n 's/^ *\(Total Test time (real) = .*\)/check-install:   \1/p' "$WORK/package-build.log"
+# The tests that skip there, for want of a program outside the Build-Depends (Xvfb, PulseAudio,
+# weston, Orca): the test command runs them on this machine.
+sed -n '/^The following tests did not run:/,/^$/s/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$WORK/package-build.log" \
+    | tr '\n' ' ' | sed 's/^\(..*\) $/check-install:   skipped in the build root: \1\n/'
 BUILT=$BUILDROOT/build/$PKG-$VERSION
 case " ${GEMINO_DEB_BUILD_OPTIONS:-} " in *" nocheck "*)
     # nocheck builds no test program.
