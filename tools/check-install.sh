@@ -257,8 +257,9 @@ BUILD_SECONDS=$(( $(date +%s) - build_start ))
 cp "$WORK/cmd.log" "$WORK/package-build.log"
 sed -n 's/^\([0-9]*% tests passed.*\)/check-install:   the package build'"'"'s test suite: \1/p' "$WORK/package-build.log"
 sed -n 's/^ *\(Total Test time (real) = .*\)/check-install:   \1/p' "$WORK/package-build.log"
-# The tests that skip there, for want of a program outside the Build-Depends (Xvfb, PulseAudio,
-# weston, Orca): the test command runs them on this machine.
+# The test programs that skip there whole, for want of a program outside the Build-Depends
+# (Xvfb for tst_sessionmanager, Orca); the functions that need Xvfb, weston or a PulseAudio
+# server skip inside the others. The test command runs them all on this machine.
 sed -n '/^The following tests did not run:/,/^$/s/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$WORK/package-build.log" \
     | tr '\n' ' ' | sed 's/^\(..*\) $/check-install:   skipped in the build root: \1\n/'
 BUILT=$BUILDROOT/build/$PKG-$VERSION
