@@ -5,7 +5,7 @@
 #     /usr/games/geminogame                        the executable
 #     /usr/share/games/gemino-game/                the cue files
 #     (changelog.Debian.gz, changelog.gz and copyright in share/doc/gemino-game/ come from
-#     debian/: the Debian changelog and debian/copyright are the files made below, checked in.)
+#     debian/, which the Debian maintainer keeps by hand.)
 #   any other prefix (cmake --install build --prefix ~/.local, /usr/local):
 #     <prefix>/lib/gemino-game/       geminogame and its cue files, side by side
 #     <prefix>/bin/geminogame         relative symbolic link to the executable above
@@ -77,27 +77,14 @@ if(NOT GEMINO_SYSTEM_LAYOUT)
 endif()
 
 # --- debian/changelog and debian/copyright ------------------------------------------------
-# Both are made above and checked in, so that a source package builds without running CMake
-# first; a test fails when the checked-in copy is out of date with NEWS.md or CREDITS.md, and
-# the target update-debian-files copies the fresh ones over. The package build (debian/rules)
-# switches the test off: there debian/ is Debian's, and a revision of its own (an NMU's changelog
-# entry, a Files: debian/* stanza) is no fault of the upstream files.
-option(GEMINO_CHECK_DEBIAN_FILES "Test that debian/changelog and debian/copyright are up to date" ON)
-if(EXISTS "${PROJECT_SOURCE_DIR}/debian/control" AND GEMINO_CHECK_DEBIAN_FILES AND BUILD_TESTING)
-    foreach(pair IN ITEMS "changelog|NEWS.md" "copyright|resources/CREDITS.md")
-        string(REPLACE "|" ";" pair "${pair}")
-        list(GET pair 0 file)
-        list(GET pair 1 from)
-        add_test(NAME debian_${file}_up_to_date
-                 COMMAND ${CMAKE_COMMAND} "-DMADE=${PROJECT_BINARY_DIR}/data/debian/${file}"
-                         "-DCHECKED_IN=${PROJECT_SOURCE_DIR}/debian/${file}"
-                         "-DFROM=${PROJECT_SOURCE_DIR}/${from}"
-                         -P "${PROJECT_SOURCE_DIR}/cmake/CheckDebianFile.cmake")
-    endforeach()
-endif()
+# The two files made above are where debian/changelog and debian/copyright began: the target
+# init-debian-files writes them to debian/ only where debian/ has no such file yet. From then on
+# debian/ is the Debian maintainer's, edited by hand (a Debian revision, a Files: debian/*
+# stanza), and no build or test compares it with NEWS.md or CREDITS.md.
 if(EXISTS "${PROJECT_SOURCE_DIR}/debian/control")
-    add_custom_target(update-debian-files
-        COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_BINARY_DIR}/data/debian/changelog"
-                "${PROJECT_BINARY_DIR}/data/debian/copyright" "${PROJECT_SOURCE_DIR}/debian/"
-        COMMENT "Copying the changelog and copyright made from NEWS.md and CREDITS.md to debian/")
+    add_custom_target(init-debian-files
+        COMMAND ${CMAKE_COMMAND} "-DMADE_DIR=${PROJECT_BINARY_DIR}/data/debian"
+                "-DDEBIAN_DIR=${PROJECT_SOURCE_DIR}/debian"
+                -P "${PROJECT_SOURCE_DIR}/cmake/InitDebianFiles.cmake"
+        COMMENT "Writing the changelog and copyright made from NEWS.md and CREDITS.md to debian/ where it has none")
 endif()

@@ -4,6 +4,9 @@
 # and prints how often each test passed. A check by hand, not part of the test command.
 #   tools/busy-check.sh [BUILD_DIR [ROUNDS [TEST_REGEX]]]
 # An empty TEST_REGEX runs the whole suite. The busy loops end with the script, however it ends.
+# The rounds run with the time-outs for a busy machine (GEMINO_BUSY_MACHINE_TIMEOUTS, 240 s a
+# test function and 900 s a test program, in place of 60 s and 120 s): the script configures
+# BUILD_DIR with them and, however it ends, back to what it had.
 set -eu
 build=${1:-build}
 rounds=${2:-5}
@@ -11,13 +14,20 @@ regex=${3-tst_sound|tst_xrepeat|tst_wmframe|tst_wayland|tst_orca|tst_faults_|tst
 [ -f "$build/CTestTestfile.cmake" ] || { echo "busy-check: no built tests in $build" >&2; exit 2; }
 log=$(mktemp -d "${TMPDIR:-/tmp}/busy-check.XXXXXX")
 loops=""
+timeouts_before=$(sed -n 's/^GEMINO_BUSY_MACHINE_TIMEOUTS:BOOL=//p' "$build/CMakeCache.txt")
+restore_timeouts() {
+    if [ "${timeouts_before:-OFF}" != ON ]; then
+        cmake -S "$(dirname "$0")/.." -B "$build" -DGEMINO_BUSY_MACHINE_TIMEOUTS=OFF >/dev/null || true
+    fi
+}
 stop_loops() {
     for pid in $loops; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     loops=""
 }
-trap 'stop_loops; rm -rf "$log"' EXIT
+trap 'stop_loops; restore_timeouts; rm -rf "$log"' EXIT
 trap 'exit 130' INT TERM
+cmake -S "$(dirname "$0")/.." -B "$build" -DGEMINO_BUSY_MACHINE_TIMEOUTS=ON >/dev/null
 
 n=0
 while [ "$n" -lt $(( 2 * $(nproc) )) ]; do

@@ -1,19 +1,20 @@
 #!/bin/bash
 # Checks the game as players get it: the install tree under a user prefix (staged with
 # `cmake --install`), the launcher and AppStream files, and the Debian package built by
-# dpkg-buildpackage from a clean copy of the tree, as a build daemon builds it (as a user without
-# privileges, nobody when this runs as root, and without network), with a Debian revision on
-# top (a non-maintainer upload's changelog entry and a Files: debian/* paragraph in
-# debian/copyright, which the package build must take as they are): its file list, no RUNPATH,
-# lintian on the source and binary packages, hardening-check, then its autopkgtest (installs it
-# and starts it from its menu entry) and `apt-get purge` in a throwaway Debian root made by
-# mmdebstrap from the release and mirror that apt uses here.
+# dpkg-buildpackage from a clean copy of the tree as a build daemon builds it: in a throwaway
+# Debian root that holds build-essential and the package's Build-Depends and nothing else, as the
+# unprivileged user nobody, without network, with parallel=2. Then its file list, no RUNPATH,
+# lintian on the source and binary packages, hardening-check, its autopkgtest (installs it and
+# starts it from its menu entry) and `apt-get purge` in a second throwaway root.
+# Both roots are this machine's release, made from one base that mmdebstrap makes from the
+# release and mirror that apt uses here (tools/make-debian-root.sh); the base's tarball and the
+# build root's are kept in <build dir>/debian-testbed/ for a week (docs/packaging.md gives what
+# each stage costs).
 # Installs nothing on this machine but tools/setup-deps.sh's packages, and removes nothing: the
-# throwaway root, the package build and everything else live in one temporary folder, removed at
-# the end. The root's tarball is kept in <build dir>/debian-testbed/ for a week (a fresh one takes
-# about two minutes to download). Needs root or sudo for setup-deps.sh and the throwaway root; runs
-# on a machine without a display (the autopkgtest starts its own Xvfb). GEMINO_DEB_BUILD_OPTIONS
-# is added to DEB_BUILD_OPTIONS ("nocheck" skips the test suite in the package build).
+# throwaway roots, the package build and everything else live in one temporary folder, removed at
+# the end. Needs root or sudo for setup-deps.sh and the throwaway roots; runs on a machine without
+# a display (the autopkgtest starts its own Xvfb). GEMINO_DEB_BUILD_OPTIONS is added to
+# DEB_BUILD_OPTIONS ("nocheck" skips the test suite in the package build).
 # grep -q reads here-strings below: under pipefail, a writer that it leaves early fails the pipe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -155,10 +156,12 @@ for f in resources/licenses/*.txt; do
     case " $license " in *" $id "*) ;; *) fail "project_license '$license' lacks $id (for $f)";; esac
 done
 
-# --- Debian package: built by dpkg-buildpackage from a clean copy of the tree ----------------
+# --- Debian package: built by dpkg-buildpackage in a clean build root ------------------------
 # The copy holds what git tracks or would track (with uncommitted changes), as a clean clone
-# does; the upstream tarball is that copy without debian/.
+# does; the upstream tarball is that copy without debian/ (gzip: xz would take a minute here, and
+# the release's own tarball is tools/make-release-tarball.sh's).
 ARCH=$(dpkg --print-architecture)
+CODENAME=$(. /etc/os-release && echo "$VERSION_CODENAME")
 DEB_VERSION=$(dpkg-parsechangelog -l debian/changelog -S Version)
 [ "${DEB_VERSION%-*}" = "$VERSION" ] || fail "debian/changelog's version $DEB_VERSION is not $VERSION-<revision>"
 SRC=$WORK/src/$PKG-$VERSION
@@ -166,48 +169,124 @@ mkdir -p "$SRC"
 git ls-files -z --cached --others --exclude-standard \
     | while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done \
     | tar --null -T - -cf - | tar -xf - -C "$SRC"
-tar -C "$WORK/src" --exclude="$PKG-$VERSION/debian" -cJf "$WORK/src/${PKG}_$VERSION.orig.tar.xz" "$PKG-$VERSION"
-# Debian's own revision of the package, which upstream's files must leave it free to make: the
-# package build takes it as it is (the upstream test run alone checks debian/changelog and
-# debian/copyright against NEWS.md and CREDITS.md). Everything else is built as checked in.
-NMU_CONTACT="Gemino Check <check@gemino-game.example>"
-(cd "$SRC" && quiet "dch --nmu" env DEBFULLNAME="${NMU_CONTACT% <*}" DEBEMAIL="check@gemino-game.example" \
-    dch --nmu --distribution unstable "Check of a Debian revision on top of upstream's files.")
-awk -v who="$(date -u +%Y) $NMU_CONTACT" '
-    { print }
-    /^Files: \*$/ { in_first = 1 }
-    in_first && /^$/ { printf "Files: debian/*\nCopyright: %s\nLicense: Expat\n\n", who; in_first = 0 }
-' "$SRC/debian/copyright" >"$WORK/copyright" && cp "$WORK/copyright" "$SRC/debian/copyright"
-grep -qxF 'Files: debian/*' "$SRC/debian/copyright" || fail "no Files: debian/* paragraph added to debian/copyright"
-DEB_VERSION=$(dpkg-parsechangelog -l "$SRC/debian/changelog" -S Version)
-# A build daemon's way: a user without privileges (nobody, when this runs as root, in a network
-# namespace of its own without network, and a PID namespace with its own /proc, which a /proc
-# mounted with hidepid or a container's would not give), a clean environment, no writable home.
+tar -C "$WORK/src" --exclude="$PKG-$VERSION/debian" -czf "$WORK/src/${PKG}_$VERSION.orig.tar.gz" "$PKG-$VERSION"
+
+# Two throwaway roots of this machine's release, both from one base made by mmdebstrap from the
+# entries for that release in apt's sources here (tools/make-debian-root.sh: the same mirror, no
+# other network) with apt and nothing else: the build root, which adds build-essential and the
+# Build-Depends, and the autopkgtest root below, which is the base as it is. The base's tarball
+# is kept in <build dir>/debian-testbed/<codename>-<arch>.tar for a week.
+TESTBED_TAR=$BUILD/debian-testbed/$CODENAME-$ARCH.tar
+# The root's own /proc, /dev/pts and /dev/shm, in a mount and PID namespace that ends with the
+# command (its /dev holds the device nodes that mmdebstrap made); with --net, no network but
+# its loopback.
+cat >"$WORK/root-ns.sh" <<'NS'
+set -eu
+root=$1 net=$2; shift 2
+mount -t proc proc "$root/proc"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
+mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+if [ "$net" = own ] && command -v ip >/dev/null; then ip link set lo up 2>/dev/null || true; fi
+exec "$@"
+NS
+in_root() {   # <root> [<unshare options...>] -- <command...>
+    local root=$1; shift
+    local opts=() net=host
+    while [ "$1" != -- ]; do
+        if [ "$1" = --net ]; then net=own; fi
+        opts+=("$1"); shift
+    done
+    shift
+    $SUDO unshare --mount --propagation private --pid --fork --mount-proc "${opts[@]}" \
+        sh "$WORK/root-ns.sh" "$root" "$net" "$@"
+}
+unpack_base_root() {   # <target>: the base, from its tarball (made first when it is missing or old)
+    if ! [ -f "$TESTBED_TAR" ] || [ -n "$(find "$TESTBED_TAR" -mtime +6)" ]; then
+        step "making the base $CODENAME root with mmdebstrap (kept in $TESTBED_TAR)"
+        quiet "mmdebstrap $CODENAME" $SUDO ./tools/make-debian-root.sh "$WORK/base" --variant=apt
+        mkdir -p "$(dirname "$TESTBED_TAR")"
+        $SUDO tar --numeric-owner -C "$WORK/base" -cf - . >"$TESTBED_TAR.new"
+        mv "$TESTBED_TAR.new" "$TESTBED_TAR"
+        $SUDO rm -rf --one-file-system "$WORK/base"
+    fi
+    $SUDO mkdir "$1"
+    $SUDO tar --numeric-owner -C "$1" -xf "$TESTBED_TAR"
+}
+
+# The build root is what a build daemon builds in: the base with build-essential and the
+# Build-Depends of debian/control, installed by `apt-get build-dep` without recommended
+# packages, and nothing else: a build dependency that debian/control lacks fails the build or
+# its tests there. Its tarball is kept beside the base's for a week under the checksum of the
+# Build-Depends field, so a change of that field makes a new one.
+BUILDROOT=$WORK/buildroot
+deps_sum=$(sed -n '/^Build-Depends/,/^[^ ]/{/^Build-Depends\|^ /p}' debian/control | sha256sum | cut -c1-12)
+BUILDROOT_TAR=$BUILD/debian-testbed/$CODENAME-$ARCH-build-$deps_sum.tar
+if [ -f "$BUILDROOT_TAR" ] && [ -z "$(find "$BUILDROOT_TAR" -mtime +6)" ]; then
+    step "the clean $CODENAME build root from $BUILDROOT_TAR"
+    $SUDO mkdir "$BUILDROOT"
+    $SUDO tar --numeric-owner -C "$BUILDROOT" -xf "$BUILDROOT_TAR"
+else
+    unpack_base_root "$BUILDROOT"
+    step "installing build-essential and the Build-Depends in the build root (kept in $BUILDROOT_TAR)"
+    $SUDO mkdir -p "$BUILDROOT/tmp/deps/debian"
+    $SUDO cp debian/control "$BUILDROOT/tmp/deps/debian/control"
+    quiet "apt-get build-dep in the build root" in_root "$BUILDROOT" -- chroot "$BUILDROOT" sh -euc '
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get -q update
+        apt-get -q -y --no-install-recommends install build-essential
+        apt-get -q -y --no-install-recommends build-dep /tmp/deps
+        apt-get clean
+        rm -rf /tmp/deps /var/lib/apt/lists/*'
+    rm -f "$BUILD/debian-testbed/$CODENAME-$ARCH-build-"*.tar
+    $SUDO tar --numeric-owner -C "$BUILDROOT" -cf - . >"$BUILDROOT_TAR.new"
+    mv "$BUILDROOT_TAR.new" "$BUILDROOT_TAR"
+fi
+$SUDO mkdir "$BUILDROOT/build"
+$SUDO cp -a "$SRC" "$WORK/src/${PKG}_$VERSION.orig.tar.gz" "$BUILDROOT/build/"
+$SUDO chown -R nobody:nogroup "$BUILDROOT/build"
+# A build daemon's way: the user nobody, without network (a network namespace of its own), in a
+# PID namespace with its own /proc, a clean environment, no writable home, two jobs.
+step "building the source and binary packages $PKG $DEB_VERSION with dpkg-buildpackage as nobody in the build root"
+build_start=$(date +%s)
+quiet "dpkg-buildpackage -us -uc in the build root" in_root "$BUILDROOT" --net -- \
+    chroot --userspec=nobody:nogroup "$BUILDROOT" \
+    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent \
+    DEB_BUILD_OPTIONS="parallel=2 ${GEMINO_DEB_BUILD_OPTIONS:-}" \
+    sh -c "cd /build/$PKG-$VERSION && exec dpkg-buildpackage -us -uc"
+BUILD_SECONDS=$(( $(date +%s) - build_start ))
+cp "$WORK/cmd.log" "$WORK/package-build.log"
+sed -n 's/^\([0-9]*% tests passed.*\)/check-install:   the package build'"'"'s test suite: \1/p' "$WORK/package-build.log"
+sed -n 's/^ *\(Total Test time (real) = .*\)/check-install:   \1/p' "$WORK/package-build.log"
+# The test programs that skip there whole, for want of a program outside the Build-Depends
+# (Xvfb for tst_sessionmanager, Orca); the functions that need Xvfb, weston or a PulseAudio
+# server skip inside the others. The test command runs them all on this machine.
+sed -n '/^The following tests did not run:/,/^$/s/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$WORK/package-build.log" \
+    | tr '\n' ' ' | sed 's/^\(..*\) $/check-install:   skipped in the build root: \1\n/'
+BUILT=$BUILDROOT/build/$PKG-$VERSION
+case " ${GEMINO_DEB_BUILD_OPTIONS:-} " in *" nocheck "*)
+    # nocheck builds no test program.
+    tests_built=$($SUDO find "$BUILT" -path "$BUILT/debian" -prune -o -type f -name 'tst_*' -perm -u+x -print)
+    [ -z "$tests_built" ] || fail "the nocheck build built test programs: $tests_built"
+esac
+# The results, for the checks below, which run here.
+OUT=$WORK/out
+mkdir "$OUT"
+for f in "$BUILDROOT/build/"*.deb "$BUILDROOT/build/"*.changes "$BUILDROOT/build/"*.dsc \
+         "$BUILDROOT/build/"*.buildinfo "$BUILDROOT/build/"*.debian.tar.* "$BUILDROOT/build/"*.orig.tar.*; do
+    [ -e "$f" ] && cp "$f" "$OUT/"
+done
+$SUDO rm -rf --one-file-system "$BUILDROOT"
+# lintian runs as a user without privileges too (nobody, when this runs as root).
 if [ "$(id -u)" -eq 0 ]; then
-    chown -R nobody:nogroup "$WORK/src"
-    # The shell stays the namespace's first process and reaps what the build leaves to it.
+    chown -R nobody:nogroup "$OUT"
     as_builder() {
         unshare --net --pid --fork --mount-proc sh -c '"$@"; exit $?' sh \
             setpriv --reuid=nobody --regid=nogroup --clear-groups \
             env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/nonexistent "$@"
     }
-    BUILDER=nobody
 else
     as_builder() { env -i PATH="$PATH" HOME="$HOME" "$@"; }
-    BUILDER=$(id -un)
 fi
-step "building the source and binary packages $PKG $DEB_VERSION with dpkg-buildpackage as $BUILDER"
-build_start=$(date +%s)
-(cd "$SRC" && quiet "dpkg-buildpackage -us -uc" \
-    as_builder env DEB_BUILD_OPTIONS="parallel=2 ${GEMINO_DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc)
-BUILD_SECONDS=$(( $(date +%s) - build_start ))
-sed -n 's/^\([0-9]*% tests passed.*\)/check-install:   the package build'"'"'s test suite: \1/p' "$WORK/cmd.log"
-case " ${GEMINO_DEB_BUILD_OPTIONS:-} " in *" nocheck "*)
-    # nocheck builds no test program.
-    tests_built=$(find "$SRC" -path "$SRC/debian" -prune -o -type f -name 'tst_*' -perm -u+x -print)
-    [ -z "$tests_built" ] || fail "the nocheck build built test programs: $tests_built"
-esac
-OUT=$WORK/src
 DEB=$OUT/${PKG}_${DEB_VERSION}_$ARCH.deb
 DBGSYM=$OUT/${PKG}-dbgsym_${DEB_VERSION}_$ARCH.deb
 CHANGES=$OUT/${PKG}_${DEB_VERSION}_$ARCH.changes
@@ -293,37 +372,14 @@ if ! diff -u "$WORK/tags-listed.txt" "$WORK/tags.txt" >"$WORK/diff.txt"; then
 fi
 
 # --- autopkgtest and purge, in a throwaway Debian root ---------------------------------------
-# The root is this machine's release, made by mmdebstrap from the entries for that release in
-# apt's sources here (tools/make-debian-root.sh), with apt and nothing else: autopkgtest installs the
-# package there with what it depends on, so a missing dependency fails too. It runs as root in
-# a chroot, inside a mount and PID namespace that holds the root's /proc, /dev/pts and /dev/shm
-# and ends with the command.
-CODENAME=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# The base root above, with apt and nothing else: autopkgtest installs the package there with
+# what it depends on, so a missing dependency fails too. It runs as root in a chroot, inside a
+# mount and PID namespace that holds the root's /proc, /dev/pts and /dev/shm and ends with the
+# command.
 TESTBED=$WORK/testbed
-TESTBED_TAR=$BUILD/debian-testbed/$CODENAME-$ARCH.tar
-cat >"$WORK/testbed-ns.sh" <<'NS'
-set -eu
-root=$1; shift
-mount -t proc proc "$root/proc"
-mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
-mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-exec "$@"
-NS
-in_testbed() {
-    $SUDO unshare --mount --propagation private --pid --fork --mount-proc \
-        sh "$WORK/testbed-ns.sh" "$TESTBED" "$@"
-}
-if [ -f "$TESTBED_TAR" ] && [ -z "$(find "$TESTBED_TAR" -mtime +6)" ]; then
-    step "the throwaway $CODENAME root from $TESTBED_TAR"
-    $SUDO mkdir "$TESTBED"
-    $SUDO tar --numeric-owner -C "$TESTBED" -xf "$TESTBED_TAR"
-else
-    step "making a throwaway $CODENAME root with mmdebstrap (kept in $TESTBED_TAR)"
-    quiet "mmdebstrap $CODENAME" $SUDO ./tools/make-debian-root.sh "$TESTBED" --variant=apt
-    mkdir -p "$(dirname "$TESTBED_TAR")"
-    $SUDO tar --numeric-owner -C "$TESTBED" -cf - . >"$TESTBED_TAR.new"
-    mv "$TESTBED_TAR.new" "$TESTBED_TAR"
-fi
+in_testbed() { in_root "$TESTBED" -- "$@"; }
+step "the throwaway $CODENAME root from $TESTBED_TAR"
+unpack_base_root "$TESTBED"
 quiet "apt-get update in the throwaway root" in_testbed chroot "$TESTBED" apt-get -q update
 
 step "autopkgtest in the throwaway root"

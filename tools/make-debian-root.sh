@@ -2,7 +2,7 @@
 # Makes a clean root file system of this machine's Debian release in the folder TARGET (new or
 # empty) with mmdebstrap, from the entries for that release in apt's sources here: the same
 # mirror, no other network. The rest of the arguments go to mmdebstrap (--variant, --include).
-# Run as root; used by tools/check-install.sh (the autopkgtest's throwaway root) and
+# Run as root; used by tools/check-install.sh (the base of its build root and autopkgtest root) and
 # tools/check-fresh.sh (a fresh machine).
 #   tools/make-debian-root.sh TARGET [mmdebstrap options...]
 set -euo pipefail

@@ -4,10 +4,20 @@
 # changes but the build and test packages that tools/setup-deps.sh installs.
 set -eu
 cd "$(dirname "$0")/.."
+# What each stage took, for the lines before the closing count (docs/packaging.md lists them).
+STAGES="" stage_start=$(date +%s)
+stage_done() { # <name>
+    now=$(date +%s)
+    STAGES="${STAGES}run-tests: $1: $(( (now - stage_start) / 60 )) min $(( (now - stage_start) % 60 )) s
+"
+    stage_start=$now
+}
 ./tools/setup-deps.sh
+stage_done "setting up the packages"
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGEMINO_BUSY_MACHINE_TIMEOUTS=ON
 cmake --build build -j"$(nproc)"
+stage_done "building build/"
 
 # Runs ctest in a build directory, or with "--" the command given that runs it, keeping its
 # output in <log>.log (<log> is the build directory unless given); ctest's own exit status
@@ -27,8 +37,10 @@ run_ctest() { # <build dir> [<log>] [-- <command>]
     fi
 }
 RUNS=""
-# One closing line for every run of the suite so far, from ctest's own summary lines.
+# One closing line for every run of the suite so far, from ctest's own summary lines, after the
+# time each stage took.
 closing_count() {
+    printf '%s' "$STAGES"
     # "100% tests passed, 0 tests failed out of 63" -> "63 0"
     # shellcheck disable=SC2086
     sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\2 \1/p' $RUNS \
@@ -94,19 +106,25 @@ if [ -n "$(ls -A "$suite_tmp")" ]; then
     exit 1
 fi
 rmdir "$suite_tmp"
+stage_done "the suite"
 if [ "$(id -u)" -eq 0 ]; then
     echo "run-tests: the suite again as nobody"
     run_ctest_as_nobody build
+    stage_done "the suite as nobody (the same build)"
 fi
 ./tools/check-install.sh
+stage_done "check-install.sh (the package built and tested in clean roots)"
 # The same suite again with AddressSanitizer and UndefinedBehaviorSanitizer: any report fails its
 # test. Leaks are checked too: errors are caught in the handler that raised them, so none unwinds
 # through Qt's frames and strands what they hold. The one suppression file, tests/data/lsan.supp,
 # names two system libraries' own leaks (libdbus, libwayland-client) and nothing of ours.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEMINO_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGEMINO_SANITIZE=ON -DGEMINO_BUSY_MACHINE_TIMEOUTS=ON
 cmake --build build-asan -j"$(nproc)"
+stage_done "building build-asan/"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan build-asan/ctest
+stage_done "the suite under the sanitizers"
 # Each fuzz target of the file readers for a minute.
 ./tools/run-fuzzers.sh 60
+stage_done "the fuzzers"
 # One closing line for every run of the suite (every step above stops the script on a failure).
 closing_count
