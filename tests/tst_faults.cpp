@@ -35,7 +35,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QAbstractItemView>
 
 #include <csignal>
 #include <dirent.h>
@@ -121,7 +121,7 @@ void AnswerChildDialogs(TForm_Gemino *window, TChildPlay play)
             QMetaObject::invokeMethod(modal->findChild<QPushButton *>(QStringLiteral("Button_Save")), &QPushButton::click,
                                       Qt::QueuedConnection);
         } else if (modal && modal->objectName() == QLatin1String("TForm_Statist")) {
-            Tell("list rows:" + QByteArray::number(modal->findChild<QTreeWidget *>()->topLevelItemCount()));
+            Tell("list rows:" + QByteArray::number(modal->findChild<QAbstractItemView *>()->model()->rowCount()));
             Tell("memory with the list:" + QByteArray::number(ResidentKiB()));
             modal->findChild<QPushButton *>(QStringLiteral("Button_OK"))->click();
             // Once the list is freed.
@@ -1592,14 +1592,14 @@ void TestFaults::hugeStatisticsUnderAnAddressSpaceLimit()
                  qPrintable(game.Account()));
     } else {
         QVERIFY2(game.Told.contains("list rows:1000000\n") && !game.Told.contains("box:"), qPrintable(game.Account()));
-        // The rows' memory goes back to the system when the list closes (over 300 MB for these).
+        // The list's buffer (the file's 50 MB) goes back to the system when the list closes.
         const auto told = [&](const QByteArray &what) {
             const qsizetype at = game.Told.indexOf(what + ':');
             return at < 0 ? -1 : game.Told.mid(at + what.size() + 1).split('\n').value(0).toLongLong();
         };
         const qint64 with = told("memory with the list"), after = told("memory after the list");
         qInfo("memory with the list %lld KiB, after it %lld KiB", with, after);
-        QVERIFY2(with > 0 && after > 0 && with - after > 200 * 1024, qPrintable(game.Account()));
+        QVERIFY2(with > 0 && after > 0 && with - after > 40 * 1024, qPrintable(game.Account()));
     }
     QCOMPARE(QFileInfo(results).size(), size);
     QCOMPARE(QFileInfo(results).lastModified(), modified);
