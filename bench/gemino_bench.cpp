@@ -403,8 +403,8 @@ long PeakKiB()
 }
 
 // --list-peak FILE: the game's window, then its results list opened on FILE and painted, then sorted
-// by "Zeit" and painted; prints the rows, the peak memory before the list and with it (KiB), and
-// the time to the painted list (ms).
+// by "Zeit" and painted; prints the rows, the peak memory before the list and with it, sorted (KiB),
+// the time to the painted list (ms), and the peak memory once it was painted, before the sort (KiB).
 int ListPeak(const QString &fileName)
 {
     const long before = PeakKiB();
@@ -413,9 +413,10 @@ int ListPeak(const QString &fileName)
     const bool painted = ShowUntilPainted(dialog.get());
     const double ms = Seconds(start) * 1e3;
     auto *list = dialog->findChild<QAbstractItemView *>();
+    const long opened = PeakKiB();
     ClickColumn(list, 2);
     QCoreApplication::processEvents();
-    std::printf("%d %ld %ld %.2f\n", painted ? list->model()->rowCount() : -1, before, PeakKiB(), ms);
+    std::printf("%d %ld %ld %.2f %ld\n", painted ? list->model()->rowCount() : -1, before, PeakKiB(), ms, opened);
     return painted ? 0 : 1;
 }
 

@@ -49,31 +49,40 @@ std::uint32_t Number(const char *digits, int count)
     return n;
 }
 
-// Gives each record the number of its field's text among the distinct texts of the column, in the
-// order they first occur, and the first record of each. One open-addressing table of record
-// numbers: a million records take 12 MB while it runs, and nothing per text.
-std::vector<std::uint32_t> DistinctTexts(const char *records, int rows, int column, std::vector<std::uint32_t> &firstOf)
+// Numbers the distinct texts of a column in the order they first occur: hands each record with the
+// number of its text to onRecord, and returns the first record of each text. One open-addressing
+// table of record numbers, grown as texts come: four picture sets take a few hundred bytes,
+// a million names 8 MB while it runs, and nothing is kept per text.
+template <typename OnRecord>
+std::vector<std::uint32_t> DistinctTexts(const char *records, int rows, int column, OnRecord onRecord)
 {
-    std::vector<std::uint32_t> idOf(static_cast<size_t>(rows), NoId);
-    size_t tableSize = 16;
-    while (tableSize < size_t(rows) * 2)
-        tableSize *= 2;
-    std::vector<std::uint32_t> table(tableSize, NoId); // record numbers
-    firstOf.clear();
+    std::vector<std::uint32_t> firstOf;
+    std::vector<std::uint32_t> idAt(64, NoId); // the text's number in each slot
+    const auto slotOf = [&](const TFieldBytes &text) {
+        const size_t mask = idAt.size() - 1;
+        size_t at = qHashBits(text.Bytes, size_t(text.Len)) & mask;
+        while (idAt[at] != NoId && !(FieldBytes(records + qsizetype(firstOf[idAt[at]]) * 50, column) == text))
+            at = (at + 1) & mask;
+        return at;
+    };
     for (int r = 0; r < rows; ++r) {
         const TFieldBytes text = FieldBytes(records + qsizetype(r) * 50, column);
-        size_t at = qHashBits(text.Bytes, size_t(text.Len)) & (tableSize - 1);
-        while (table[at] != NoId && !(FieldBytes(records + qsizetype(table[at]) * 50, column) == text))
-            at = (at + 1) & (tableSize - 1);
-        if (table[at] == NoId) {
-            table[at] = std::uint32_t(r);
-            idOf[size_t(r)] = std::uint32_t(firstOf.size());
+        size_t at = slotOf(text);
+        if (idAt[at] == NoId) {
+            if ((firstOf.size() + 1) * 2 > idAt.size()) {
+                std::vector<std::uint32_t> old(idAt.size() * 2, NoId);
+                old.swap(idAt);
+                for (std::uint32_t id : old)
+                    if (id != NoId)
+                        idAt[slotOf(FieldBytes(records + qsizetype(firstOf[id]) * 50, column))] = id;
+                at = slotOf(text);
+            }
+            idAt[at] = std::uint32_t(firstOf.size());
             firstOf.push_back(std::uint32_t(r));
-        } else {
-            idOf[size_t(r)] = idOf[table[at]];
         }
+        onRecord(r, idAt[at]);
     }
-    return idOf;
+    return firstOf;
 }
 
 // Names and picture sets in the order of a German dictionary, capitals or not.
@@ -145,20 +154,22 @@ void TStatistModel::Clear()
 void TStatistModel::FindBestTimes()
 {
     FBest.assign(size_t(FRows), false);
-    std::vector<std::uint32_t> firstOf;
-    const std::vector<std::uint32_t> setOf = DistinctTexts(FRecords.constData(), FRows, MotiveColumn, firstOf);
-    std::vector<std::uint32_t> best(firstOf.size(), NoId);
-    std::vector<std::uint32_t> bestTime(firstOf.size(), NoStatistValue);
-    for (int r = 0; r < FRows; ++r) {
+    // The fastest row of each set so far, and its time, by the set's number.
+    std::vector<std::uint32_t> best;
+    std::vector<std::uint32_t> bestTime;
+    DistinctTexts(FRecords.constData(), FRows, MotiveColumn, [&](int r, std::uint32_t set) {
+        if (set >= best.size()) {
+            best.push_back(NoId);
+            bestTime.push_back(NoStatistValue);
+        }
         const TFieldBytes time = FieldBytes(Record(r), TimeColumn);
         const std::uint32_t value = StatistTimeValue(time.Bytes, time.Len);
-        const size_t set = setOf[size_t(r)];
         // A later row takes the place only when strictly faster: of equal times the earliest wins.
         if (value == NoStatistValue || FieldBytes(Record(r), MotiveColumn).Len == 0 || value >= bestTime[set])
-            continue;
+            return;
         best[set] = std::uint32_t(r);
         bestTime[set] = value;
-    }
+    });
     for (std::uint32_t r : best)
         if (r != NoId)
             FBest[r] = true;
@@ -230,8 +241,10 @@ std::vector<std::uint64_t> TStatistModel::SortKeys(int column) const
         return keys;
     }
     // Names and picture sets: one collation key per distinct text, the texts ranked by them.
-    std::vector<std::uint32_t> firstOf;
-    const std::vector<std::uint32_t> textOf = DistinctTexts(FRecords.constData(), FRows, column, firstOf);
+    // The text's number stands in the key's upper half until it is replaced by the text's rank.
+    const std::vector<std::uint32_t> firstOf = DistinctTexts(FRecords.constData(), FRows, column, [&keys](int r, std::uint32_t text) {
+        keys[size_t(r)] = std::uint64_t(text) << 32 | std::uint32_t(r);
+    });
     std::vector<std::uint32_t> rank(firstOf.size());
     {
         const QCollator collator = GermanCollator();
@@ -248,8 +261,8 @@ std::vector<std::uint64_t> TStatistModel::SortKeys(int column) const
                 ? rank[byKey[i - 1]]
                 : std::uint32_t(i);
     }
-    for (int r = 0; r < FRows; ++r)
-        keys[size_t(r)] = std::uint64_t(rank[textOf[size_t(r)]]) << 32 | std::uint32_t(r);
+    for (std::uint64_t &key : keys)
+        key = std::uint64_t(rank[size_t(key >> 32)]) << 32 | std::uint32_t(key);
     return keys;
 }
 
