@@ -15,16 +15,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAbstractItemView>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -162,29 +166,41 @@ void BM_Press_Baseline(benchmark::State &state)
     ProcessPendingPaints();
 }
 
-void WriteResults(int count)
+// A file of `count` results, each with a name of its own up to 100,000 results; a longer file has
+// the names of 1,000 players, as a long-played game would, and its dates run over a year.
+void WriteResults(int count, QString fileName = {})
 {
+    static int written = -1;
+    if (fileName.isEmpty() && written == count)
+        return;
     TStatistRec rec{};
-    QByteArray bytes;
-    bytes.reserve(count * qsizetype(sizeof rec));
+    QByteArray bytes(count * qsizetype(sizeof rec), Qt::Uninitialized);
+    const int names = count > 100000 ? 1000 : count;
+    const QDate first(2026, 1, 1);
     for (int i = 0; i < count; ++i) {
-        StoreStatistText(rec, TStatistField::Name, QStringLiteral("Spielerin %1").arg(i));
-        StoreStatistText(rec, TStatistField::Date, QStringLiteral("17.12.2026"));
+        StoreStatistText(rec, TStatistField::Name, QStringLiteral("Spielerin %1").arg(i % names));
+        StoreStatistText(rec, TStatistField::Date,
+                         count > 100000 ? first.addDays(i % 365).toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("17.12.2026"));
         StoreStatistText(rec, TStatistField::Time, QStringLiteral("%1:%2").arg(i % 60, 2, 10, QLatin1Char('0')).arg(i % 59, 2, 10, QLatin1Char('0')));
         StoreStatistText(rec, TStatistField::Motive, PicSetName(i % 4));
-        bytes.append(reinterpret_cast<const char *>(&rec), sizeof rec);
+        std::memcpy(bytes.data() + i * qsizetype(sizeof rec), &rec, sizeof rec);
     }
-    QDir().mkpath(QFileInfo(Bench->Game->Paths().StatistFile).absolutePath());
-    QFile file(Bench->Game->Paths().StatistFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
+    if (fileName.isEmpty())
+        fileName = Bench->Game->Paths().StatistFile;
+    else
+        written = -1;
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+        && fileName == Bench->Game->Paths().StatistFile)
+        written = count;
 }
 
 // Shows the dialog and runs the event loop until its list has painted.
 bool ShowUntilPainted(QDialog *dialog)
 {
     TPaintCounter paints;
-    auto *list = dialog->findChild<QTreeWidget *>();
+    auto *list = dialog->findChild<QAbstractItemView *>();
     if (!list)
         return false;
     paints.Watch(list->viewport());
@@ -204,7 +220,7 @@ void OpenList(benchmark::State &state, Make make)
         std::unique_ptr<TList> dialog(make());
         const bool painted = ShowUntilPainted(dialog.get());
         state.SetIterationTime(Seconds(start));
-        if (!painted || dialog->template findChild<QTreeWidget *>()->topLevelItemCount() != rows)
+        if (!painted || dialog->template findChild<QAbstractItemView *>()->model()->rowCount() != rows)
             state.SkipWithError("the list did not open with every row");
         dialog.reset();
         QCoreApplication::processEvents();
@@ -231,8 +247,8 @@ void SortList(benchmark::State &state, Make make, Sort sort)
     WriteResults(rows);
     for (auto _ : state) {
         std::unique_ptr<TList> dialog(make());
-        auto *list = dialog->template findChild<QTreeWidget *>();
-        if (!ShowUntilPainted(dialog.get()) || list->topLevelItemCount() != rows) {
+        auto *list = dialog->template findChild<QAbstractItemView *>();
+        if (!ShowUntilPainted(dialog.get()) || list->model()->rowCount() != rows) {
             state.SkipWithError("the list did not open with every row");
             break;
         }
@@ -240,8 +256,8 @@ void SortList(benchmark::State &state, Make make, Sort sort)
         paints.Watch(list->viewport());
         const auto firstNames = [list] {
             QStringList names;
-            for (int i = 0; i < 100 && i < list->topLevelItemCount(); ++i)
-                names << list->topLevelItem(i)->text(0);
+            for (int i = 0; i < 100 && i < list->model()->rowCount(); ++i)
+                names << list->model()->index(i, 0).data().toString();
             return names;
         };
         const QStringList before = firstNames();
@@ -257,9 +273,9 @@ void SortList(benchmark::State &state, Make make, Sort sort)
     }
 }
 
-void ClickColumn(QTreeWidget *list, int column)
+void ClickColumn(QAbstractItemView *list, int column)
 {
-    QHeaderView *header = list->header();
+    QHeaderView *header = static_cast<QTableView *>(list)->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
 }
@@ -268,14 +284,36 @@ template <int Column>
 void BM_Sort(benchmark::State &state)
 {
     SortList<TForm_Statist>(state, [] { return new TForm_Statist(Bench->Game.get(), Bench->Game->Paths().StatistFile); },
-                            [](QTreeWidget *list) { ClickColumn(list, Column); });
+                            [](QAbstractItemView *list) { ClickColumn(list, Column); });
 }
 
 template <int Column>
 void BM_Sort_Baseline(benchmark::State &state)
 {
     SortList<TBaselineList>(state, [] { return new TBaselineList(Bench->Game->Paths().StatistFile, Bench->Baseline.get()); },
-                            [](QTreeWidget *list) { list->sortItems(Column, Qt::AscendingOrder); });
+                            [](QAbstractItemView *list) { static_cast<QTreeWidget *>(list)->sortItems(Column, Qt::AscendingOrder); });
+}
+
+// The reference for the long list: a plain read of the whole file into memory, nothing else.
+void BM_ReadFile(benchmark::State &state)
+{
+    WriteResults(int(state.range(0)));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        QFile file(Bench->Game->Paths().StatistFile);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        state.SetIterationTime(Seconds(start));
+        if (bytes.size() != state.range(0) * 50)
+            state.SkipWithError("the file was not read whole");
+    }
+}
+
+// Sorts the long list by a column; the reference is the plain read of the file.
+template <int Column>
+void BM_SortLong(benchmark::State &state)
+{
+    SortList<TForm_Statist>(state, [] { return new TForm_Statist(Bench->Game.get(), Bench->Game->Paths().StatistFile); },
+                            [](QAbstractItemView *list) { ClickColumn(list, Column); });
 }
 
 // Resizes the window, a pixel wider and taller each time as a dragged corner does, each to its
@@ -324,6 +362,8 @@ void RegisterFigures()
     Figure(benchmark::RegisterBenchmark("keypress", BM_KeyPress))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("keypress/baseline", BM_Press_Baseline))->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("resize", BM_Resize))->MinTime(0.2);
+    Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(10)->MinTime(0.2);
+    Figure(benchmark::RegisterBenchmark("list/baseline", BM_List_Baseline))->Arg(10)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(1000)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list/baseline", BM_List_Baseline))->Arg(1000)->MinTime(0.2);
     Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(100000)->Iterations(1);
@@ -332,6 +372,13 @@ void RegisterFigures()
     Figure(benchmark::RegisterBenchmark("sort_time/baseline", BM_Sort_Baseline<2>))->Arg(100000)->Iterations(1);
     Figure(benchmark::RegisterBenchmark("sort_name", BM_Sort<0>))->Arg(100000)->Iterations(1);
     Figure(benchmark::RegisterBenchmark("sort_name/baseline", BM_Sort_Baseline<0>))->Arg(100000)->Iterations(1);
+    // A million results, the most the list shows, beside a plain read of the file.
+    Figure(benchmark::RegisterBenchmark("read", BM_ReadFile))->Arg(1000000)->Iterations(1);
+    Figure(benchmark::RegisterBenchmark("list", BM_List))->Arg(1000000)->Iterations(1);
+    Figure(benchmark::RegisterBenchmark("sort_name", BM_SortLong<0>))->Arg(1000000)->Iterations(1);
+    Figure(benchmark::RegisterBenchmark("sort_date", BM_SortLong<1>))->Arg(1000000)->Iterations(1);
+    Figure(benchmark::RegisterBenchmark("sort_time", BM_SortLong<2>))->Arg(1000000)->Iterations(1);
+    Figure(benchmark::RegisterBenchmark("sort_motive", BM_SortLong<3>))->Arg(1000000)->Iterations(1);
 }
 
 } // namespace
@@ -343,6 +390,36 @@ void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
         fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// The process's peak resident memory so far (VmHWM), KiB.
+long PeakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// --list-peak FILE: the game's window, then its results list opened on FILE and painted, then sorted
+// by "Zeit" and painted; prints the rows, the peak memory before the list and with it, sorted (KiB),
+// the time to the painted list (ms), and the peak memory once it was painted, before the sort (KiB).
+int ListPeak(const QString &fileName)
+{
+    const long before = PeakKiB();
+    const auto start = Clock::now();
+    std::unique_ptr<TForm_Statist> dialog(new TForm_Statist(Bench->Game.get(), fileName));
+    const bool painted = ShowUntilPainted(dialog.get());
+    const double ms = Seconds(start) * 1e3;
+    auto *list = dialog->findChild<QAbstractItemView *>();
+    const long opened = PeakKiB();
+    ClickColumn(list, 2);
+    QCoreApplication::processEvents();
+    std::printf("%d %ld %ld %.2f %ld\n", painted ? list->model()->rowCount() : -1, before, PeakKiB(), ms, opened);
+    return painted ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -352,7 +429,23 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", bench.ConfigHome.path().toUtf8());
     TApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const bool firstPressOnly = QCoreApplication::arguments().contains(QStringLiteral("--first-press"));
+    const QStringList args = QCoreApplication::arguments();
+    const bool firstPressOnly = args.contains(QStringLiteral("--first-press"));
+    // --write-results N FILE: writes the benchmark's file of N results (for --list-peak) and ends.
+    if (args.size() == 4 && args[1] == QLatin1String("--write-results")) {
+        bench.Game = std::make_unique<TForm_Gemino>(TAppPaths::ForThisRun());
+        WriteResults(args[2].toInt(), args[3]);
+        bench.Game.reset();
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("--list-peak")) {
+        bench.Game = std::make_unique<TForm_Gemino>(TAppPaths::ForThisRun());
+        bench.Game->show();
+        QTest::qWaitForWindowExposed(bench.Game.get());
+        const int result = ListPeak(args[2]);
+        bench.Game.reset();
+        return result;
+    }
 
     bench.Game = std::make_unique<TForm_Gemino>(TAppPaths::ForThisRun());
     bench.Game->show();

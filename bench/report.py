@@ -50,6 +50,7 @@ def main():
     ap.add_argument("--gbench", required=True)
     ap.add_argument("--build", required=True)
     ap.add_argument("--cue-latency", help="press to first sample on the sink, ms, one a line")
+    ap.add_argument("--list-peak", help="gemino_bench --list-peak lines: rows, peak KiB before and with the list, ms")
     ap.add_argument("--load", default="", help="load average when the run began")
     ap.add_argument("--repetitions", type=int, default=11)
     opt = ap.parse_args()
@@ -120,10 +121,39 @@ def main():
         row("Resize of the window to its painted board at the new size (ms)",
             "%.2f (%.2f–%.2f)" % (g["median"], g["min"], g["max"]), "(fixed size)", "",
             "≤ 8 ms: %s" % check(g["median"] <= 8))
+    timed("Results list open and painted, 10 records (ms)", "list/10")
     timed("Results list open and painted, 1,000 records (ms)", "list/1000")
     timed("Results list open and painted, 100,000 records, best times marked (ms)", "list/100000", 500, 0)
     timed('Results list of 100,000 records sorted by "Zeit" and painted (ms)', "sort_time/100000", digits=0)
     timed('Results list of 100,000 records sorted by "Name" and painted (ms)', "sort_name/100000", digits=0)
+
+    # The longest list beside a plain read of its file (the bare list would take seconds).
+    def against_read(label, name, goal):
+        g, r = gb.get(name), gb.get("read/1000000")
+        if not g or not r:
+            row(label, "missing", "missing", "", "")
+            return
+        row(label, "%.0f (%.0f–%.0f)" % (g["median"], g["min"], g["max"]),
+            "%.0f (%.0f–%.0f) (plain read)" % (r["median"], r["min"], r["max"]), "%.2fx" % (g["median"] / r["median"]),
+            goal(g["median"]))
+    ten = gb.get("list/10", {}).get("median")
+    against_read("Results list open and painted, 1,000,000 records (ms)", "list/1000000",
+                 lambda ms: "≤ 4x the 10 records' %.1f ms: %.1fx, %s" % (ten, ms / ten, check(ms <= 4 * ten)) if ten else "")
+    for column, title in (("name", "Name"), ("date", "Datum"), ("time", "Zeit"), ("motive", "Motive")):
+        against_read('Results list of 1,000,000 records sorted by "%s" and painted (ms)' % title,
+                     "sort_%s/1000000" % column, lambda ms: "≤ 500 ms: %s" % check(ms <= 500))
+    if opt.list_peak:
+        peaks = {}
+        with open(opt.list_peak) as f:
+            for line in f:
+                fields = line.split()
+                if len(fields) >= 4:
+                    peaks.setdefault(int(fields[0]), []).append(int(fields[2]))
+        if 10 in peaks and 1000000 in peaks:
+            gm, gs = spread(peaks[1000000], 1 / 1024)
+            bm, bs = spread(peaks[10], 1 / 1024)
+            row("Peak memory (VmHWM) of the game with its results list open and sorted, 1,000,000 records (MiB)",
+                gs, bs + " (10 records)", "%.2fx" % (gm / bm), "≤ 100 MB: %s" % check(gm * 1024 * 1024 <= 100e6))
 
     size = lambda f: os.path.getsize(os.path.join(opt.build, f)) / 1024
     gk, bk = size("geminogame"), size("gemino_baseline_window")

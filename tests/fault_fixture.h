@@ -36,7 +36,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QAbstractItemView>
 
 #include <csignal>
 #include <dirent.h>
@@ -131,7 +131,7 @@ inline void AnswerChildDialogs(TForm_Gemino *window, TChildPlay play)
             QMetaObject::invokeMethod(modal->findChild<QPushButton *>(QStringLiteral("Button_Save")), &QPushButton::click,
                                       Qt::QueuedConnection);
         } else if (modal && modal->objectName() == QLatin1String("TForm_Statist")) {
-            Tell("list rows:" + QByteArray::number(modal->findChild<QTreeWidget *>()->topLevelItemCount()));
+            Tell("list rows:" + QByteArray::number(modal->findChild<QAbstractItemView *>()->model()->rowCount()));
             Tell("memory with the list:" + QByteArray::number(ResidentKiB()));
             modal->findChild<QPushButton *>(QStringLiteral("Button_OK"))->click();
             // Once the list is freed.

@@ -736,7 +736,7 @@ void TestAccess::dialogControlsHaveTheirNames_data()
     QTest::newRow("second card back") << "setup" << "Image_DeckPage2" << int(QAccessible::Button) << "Verlauf" << QString();
     QTest::newRow("set preview") << "setup" << "Image_PicSet" << int(QAccessible::Graphic) << "Cartoons" << QString();
     QTest::newRow("picture-set box") << "setup" << "ComboBox_PicSet" << int(QAccessible::ComboBox) << "Motive:" << "Cartoons";
-    QTest::newRow("results list") << "list" << "ListView_Statist" << int(QAccessible::Tree) << "Ergebnisliste" << QString();
+    QTest::newRow("results list") << "list" << "ListView_Statist" << int(QAccessible::Table) << "Ergebnisliste" << QString();
     QTest::newRow("help text") << "help" << "Memo1" << int(QAccessible::EditableText) << "Anleitungstext" << QString();
 }
 

@@ -250,14 +250,14 @@ void TestFaultsResults::hugeStatisticsUnderAnAddressSpaceLimit()
                  qPrintable(game.Account()));
     } else {
         QVERIFY2(game.Told.contains("list rows:1000000\n") && !game.Told.contains("box:"), qPrintable(game.Account()));
-        // The rows' memory goes back to the system when the list closes (over 300 MB for these).
+        // The list's buffer (the file's 50 MB) goes back to the system when the list closes.
         const auto told = [&](const QByteArray &what) {
             const qsizetype at = game.Told.indexOf(what + ':');
             return at < 0 ? -1 : game.Told.mid(at + what.size() + 1).split('\n').value(0).toLongLong();
         };
         const qint64 with = told("memory with the list"), after = told("memory after the list");
         qInfo("memory with the list %lld KiB, after it %lld KiB", with, after);
-        QVERIFY2(with > 0 && after > 0 && with - after > 200 * 1024, qPrintable(game.Account()));
+        QVERIFY2(with > 0 && after > 0 && with - after > 40 * 1024, qPrintable(game.Account()));
     }
     QCOMPARE(QFileInfo(results).size(), size);
     QCOMPARE(QFileInfo(results).lastModified(), modified);

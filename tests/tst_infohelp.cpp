@@ -227,6 +227,8 @@ void TestInfoHelp::helpTextIsFixedFitsAndIsReadOnly()
                        "Tab wechselt zwischen Spielfeld und Knöpfen."),
         QStringLiteral("Strg+N\u00a0Neu; Strg+Komma\u00a0Setup; Strg+H\u00a0Statistik; Strg+I\u00a0Info; "
                        "F1\u00a0Hilfe; Strg+Q\u00a0Ende."),
+        QStringLiteral("In der Statistik sortieren Strg+1 bis Strg+4 nach Name, Datum, Zeit und Motive, "
+                       "ein zweites Mal umgekehrt."),
         QString(),
         QStringLiteral("Mit Tastatur und Bildschirmleser genügt ein kurzer Druck auf die Leertaste; solange "
                        "Sie sie halten, bleiben die Bilder offen. Nach dem Loslassen auf dem zweiten Bild "

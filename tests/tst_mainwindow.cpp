@@ -7,6 +7,8 @@
 #include "modal_answer.h"
 #include "unit_func.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -34,6 +36,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void applicationIconDrawsItsFiles();
     void cardGeometryAndTags_data();
     void cardGeometryAndTags();
     void panelAndToolButtons();
@@ -567,6 +570,25 @@ void TestMainWindow::errorBoxBelongsToTheWindowWhenNoneIsActive()
     TApplication::ShowException(QStringLiteral("Stream read error"));
     QVERIFY(answer.Answered());
     QCOMPARE(owner, w);
+}
+
+// The application's icon is made of its files only when asked for, and then gives what they hold:
+// each of the seven sizes as its file, and a size between them as QIcon makes it of the files.
+void TestMainWindow::applicationIconDrawsItsFiles()
+{
+    const QIcon icon = QApplication::windowIcon();
+    QVERIFY(!icon.isNull());
+    QIcon made;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        made.addFile(QStringLiteral(":/gemino/appicon_%1.png").arg(size), QSize(size, size));
+    QCOMPARE(icon.availableSizes(), made.availableSizes());
+    for (int size : {16, 24, 40, 48, 256})
+        for (qreal scale : {1.0, 2.0}) {
+            const QImage drawn = icon.pixmap(QSize(size, size), scale).toImage();
+            QCOMPARE(drawn, made.pixmap(QSize(size, size), scale).toImage());
+            if (size == 48 && scale == 1.0)
+                QCOMPARE(drawn, QPixmap(QStringLiteral(":/gemino/appicon_48.png")).toImage());
+        }
 }
 
 GEMINO_TEST_MAIN(TestMainWindow)

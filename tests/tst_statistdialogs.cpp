@@ -5,6 +5,7 @@
 #include "modal_answer.h"
 #include "statist_file.h"
 #include "statist_list.h"
+#include "statist_model.h"
 #include "statist_rec.h"
 #include "unit_statist.h"
 #include "unit_statistdlg.h"
@@ -12,6 +13,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QCollator>
 #include <QDateTime>
 #include <QDate>
 #include <QDir>
@@ -23,14 +25,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTableView>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <numeric>
 #include <unistd.h>
 
 namespace {
@@ -68,9 +74,9 @@ QStringList Names(QWidget *dialog)
 }
 
 // A click on a column's title, as the player makes it.
-void ClickColumn(QTreeWidget *list, int column)
+void ClickColumn(QTableView *list, int column)
 {
-    QHeaderView *header = list->header();
+    QHeaderView *header = list->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
 }
@@ -165,6 +171,9 @@ private slots:
     void emptyListSaysNoResultsAreSaved();
     void columnClickSortsAndSecondClickReverses_data();
     void columnClickSortsAndSecondClickReverses();
+    void keysSortAndSayTheOrder_data();
+    void keysSortAndSayTheOrder();
+    void millionResultsListedAndSortedByEveryColumn();
     void bestTimeOfEachSetIsMarked();
     void shortTailListsWholeRowsAndReportsError_data();
     void shortTailListsWholeRowsAndReportsError();
@@ -499,13 +508,13 @@ void TestStatistDialogs::listLayout()
     QCOMPARE(dlg.palette().color(QPalette::Window), QColor(240, 240, 240));
     QCOMPARE(dlg.font().pixelSize(), 13);
 
-    auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
+    auto *list = Child<QTableView>(&dlg, "ListView_Statist");
     QCOMPARE(RectIn(&dlg, list), QRect(16, 16, 432, 288));
-    QCOMPARE(list->columnCount(), 4);
+    QCOMPARE(list->model()->columnCount(), 4);
     const QStringList titles = {"Name", "Datum", "Zeit", "Motive"};
     const int widths[] = {150, 90, 60, 100};
     for (int c = 0; c < 4; ++c) {
-        QCOMPARE(list->headerItem()->text(c), titles[c]);
+        QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
         // "Motive" at least as wide, and to the list's right edge: the header spans the table.
         if (c < 3)
             QCOMPARE(list->columnWidth(c), widths[c]);
@@ -514,12 +523,14 @@ void TestStatistDialogs::listLayout()
     }
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QCOMPARE(list->header()->sectionViewportPosition(3) + list->columnWidth(3), list->viewport()->width());
-    QVERIFY(list->header()->sectionsClickable());
-    QCOMPARE(list->header()->sortIndicatorSection(), -1);
+    QHeaderView *header = list->horizontalHeader();
+    QCOMPARE(header->sectionViewportPosition(3) + list->columnWidth(3), list->viewport()->width());
+    QVERIFY(header->sectionsClickable());
+    QCOMPARE(header->sortIndicatorSection(), -1);
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
-    QVERIFY(!list->rootIsDecorated());
+    // A list of rows: no row titles, no corner button.
+    QVERIFY(list->verticalHeader()->isHidden());
 
     auto *clear = Child<QPushButton>(&dlg, "Button_Clear");
     QCOMPARE(RectIn(&dlg, clear), QRect(16, 316, 123, 25));
@@ -549,7 +560,7 @@ void TestStatistDialogs::listClosesWithOkEscapeAndCloseBox()
         if (way == 0)
             QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("Button_OK")), Qt::LeftButton);
         else if (way == 1)
-            QTest::keyClick(w->findChild<QTreeWidget *>(QStringLiteral("ListView_Statist")), Qt::Key_Escape);
+            QTest::keyClick(w->findChild<QTableView *>(QStringLiteral("ListView_Statist")), Qt::Key_Escape);
         else
             w->close();
     });
@@ -663,10 +674,10 @@ void TestStatistDialogs::columnClickSortsAndSecondClickReverses()
     dlg.show();
     QCOMPARE(Names(&dlg), QStringList({"Zacharias", "Özkan", "Anna", "otto", "Äneas", "Bernd", "Ulf"}));
 
-    auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
+    auto *list = Child<QTableView>(&dlg, "ListView_Statist");
     for (int column : clicks)
         ClickColumn(list, column);
-    QHeaderView *header = list->header();
+    QHeaderView *header = list->horizontalHeader();
     QCOMPARE(Names(&dlg), names);
     QCOMPARE(header->sortIndicatorSection(), clicks.last());
     QCOMPARE(header->sortIndicatorOrder(), order);
@@ -675,45 +686,214 @@ void TestStatistDialogs::columnClickSortsAndSecondClickReverses()
     QCOMPARE(QFileInfo(StatistFile).lastModified(), stamp);
 }
 
+void TestStatistDialogs::keysSortAndSayTheOrder_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // Ctrl and the digit
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("header"); // what a screen reader says for the sorted column's title
+    const QStringList byName = {"Äneas", "Anna", "Bernd", "otto", "Özkan", "Ulf", "Zacharias"};
+    QStringList byTime = {"Ulf", "Anna", "Äneas", "Zacharias", "Bernd", "otto", "Özkan"};
+    QTest::newRow("Strg+1") << QList<int>{1} << byName << "Name, aufsteigend sortiert";
+    QTest::newRow("Strg+2") << QList<int>{2} << QStringList{"Ulf", "Anna", "Zacharias", "Özkan", "Bernd", "Äneas", "otto"}
+                            << "Datum, aufsteigend sortiert";
+    QTest::newRow("Strg+3") << QList<int>{3} << byTime << "Zeit, aufsteigend sortiert";
+    QTest::newRow("Strg+4") << QList<int>{4} << QStringList{"Ulf", "Bernd", "Özkan", "otto", "Zacharias", "Anna", "Äneas"}
+                            << "Motive, aufsteigend sortiert";
+    std::reverse(byTime.begin(), byTime.end());
+    QTest::newRow("Strg+3 twice") << QList<int>{3, 3} << byTime << "Zeit, absteigend sortiert";
+    QTest::newRow("Strg+3, then Strg+1") << QList<int>{3, 1} << byName << "Name, aufsteigend sortiert";
+}
+
+// Ctrl+1 to Ctrl+4 sort as a click on the column's title does, from the list or a button; the first
+// row's cell in that column becomes the current one, and the focus moves there, so that a screen
+// reader says the title with its order and then the cell (its column header cell names the order).
+void TestStatistDialogs::keysSortAndSayTheOrder()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, names);
+    QFETCH(QString, header);
+    WriteRankingFixture();
+    TForm_Statist dlg(nullptr, StatistFile);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto *list = Child<QTableView>(&dlg, "ListView_Statist");
+    Child<QPushButton>(&dlg, "Button_Clear")->setFocus();
+    for (int digit : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + digit), Qt::ControlModifier);
+    QCOMPARE(Names(&dlg), names);
+    const int column = keys.last() - 1;
+    QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), column);
+    QCOMPARE(list->currentIndex(), list->model()->index(0, column));
+    QCOMPARE(QApplication::focusWidget(), list);
+    // The current cell is the one a screen reader says, after the column's title with its order.
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    QAccessibleInterface *cell = table->tableInterface()->cellAt(0, column);
+    QCOMPARE(cell->text(QAccessible::Name), list->model()->index(0, column).data(Qt::AccessibleTextRole).isValid()
+                                                ? list->model()->index(0, column).data(Qt::AccessibleTextRole).toString()
+                                                : list->model()->index(0, column).data().toString());
+    QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), header);
+    QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0)->role(), QAccessible::ColumnHeader);
+    // The other titles are said as they read; the list keeps its looks.
+    QAccessibleInterface *other = table->tableInterface()->cellAt(0, (column + 1) % 4);
+    QCOMPARE(other->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+             list->model()->headerData((column + 1) % 4, Qt::Horizontal).toString());
+    QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), header.section(QLatin1Char(','), 0, 0));
+}
+
+// A million results, the most the list shows: every row listed in file order, and each column sorted
+// both ways, with equal values in file order. The file: 997 names, times, dates across three years
+// and the four sets with rows without one, each in a cycle of its own.
+void TestStatistDialogs::millionResultsListedAndSortedByEveryColumn()
+{
+    constexpr int Count = 1000000;
+    QStringList pool;
+    for (int i = 0; i < 997; ++i)
+        pool << QStringLiteral("%1pieler %2").arg(QStringLiteral("SsÖöÄaZ").at(i % 7)).arg(i / 7);
+    const QStringList sets = {"Fotos", "Cartoons", "Animation", "Formen", ""};
+    const auto nameOf = [](int r) { return r * 7 % 997; };
+    const auto secondsOf = [](int r) { return int(qint64(r) * 7919 % 6007); };
+    const auto dayOf = [](int r) { return r * 31 % 1096; };
+    const auto setOf = [](int r) { return r % 5; };
+    const QDate first(2023, 1, 1);
+    QByteArray bytes(qsizetype(Count) * 50, Qt::Uninitialized);
+    TStatistRec rec{};
+    for (int r = 0; r < Count; ++r) {
+        StoreStatistText(rec, Field::Name, pool[nameOf(r)]);
+        const int s = secondsOf(r);
+        char time[8];
+        const int len = std::snprintf(time, sizeof time, "%02d:%02d", s / 60, s % 60);
+        rec.TimeLen = std::uint8_t(len);
+        std::memcpy(rec.Time, time, size_t(len));
+        const QDate day = first.addDays(dayOf(r));
+        char date[12];
+        std::snprintf(date, sizeof date, "%02d.%02d.%04d", day.day(), day.month(), day.year());
+        rec.DateLen = 10;
+        std::memcpy(rec.Date, date, 10);
+        StoreStatistText(rec, Field::Motive, sets[setOf(r)]);
+        std::memcpy(bytes.data() + qsizetype(r) * 50, &rec, sizeof rec);
+    }
+    WriteAll(StatistFile, bytes);
+    bytes = QByteArray();
+
+    TForm_Statist dlg(nullptr, StatistFile);
+    auto *model = qobject_cast<TStatistModel *>(Child<QTableView>(&dlg, "ListView_Statist")->model());
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), Count);
+    for (int row : {0, 1, 4711, Count - 1})
+        QCOMPARE(model->index(row, 0).data().toString(), pool[nameOf(row)]);
+    QCOMPARE(model->index(Count - 1, 3).data().toString(), sets[setOf(Count - 1)]);
+
+    // The order each column must give, from the values the file was made of.
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<int> nameRank(static_cast<size_t>(pool.size()));
+    {
+        std::vector<int> byName(static_cast<size_t>(pool.size()));
+        std::iota(byName.begin(), byName.end(), 0);
+        std::sort(byName.begin(), byName.end(), [&](int a, int b) { return collator.compare(pool[a], pool[b]) < 0; });
+        // "Spieler 3" and "spieler 3" are one name in the order: equal ranks, rows in file order.
+        for (size_t i = 0; i < byName.size(); ++i)
+            nameRank[size_t(byName[i])] = i > 0 && collator.compare(pool[byName[i]], pool[byName[i - 1]]) == 0
+                ? nameRank[size_t(byName[i - 1])]
+                : int(i);
+    }
+    const int setRank[] = {3, 1, 0, 2, -1}; // Animation, Cartoons, Formen, Fotos; no set first
+    const std::function<qint64(int)> keyOf[] = {
+        [&](int r) { return qint64(nameRank[size_t(nameOf(r))]); },
+        [&](int r) { return qint64(dayOf(r)); },
+        [&](int r) { return qint64(secondsOf(r) / 60 * 100 + secondsOf(r) % 60); },
+        [&](int r) { return qint64(setRank[setOf(r)]); },
+    };
+    for (int column = 0; column < 4; ++column) {
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            dlg.ListView_StatistColumnClick(column);
+            QCOMPARE(model->SortOrder(), order);
+            const int sign = order == Qt::AscendingOrder ? 1 : -1;
+            std::vector<bool> seen(static_cast<size_t>(Count));
+            for (int row = 0; row < Count; ++row) {
+                const int r = model->RecordAt(row);
+                QVERIFY(r >= 0 && r < Count && !seen[size_t(r)]);
+                seen[size_t(r)] = true;
+                if (row == 0)
+                    continue;
+                const int p = model->RecordAt(row - 1);
+                const qint64 before = sign * keyOf[column](p), now = sign * keyOf[column](r);
+                if (before > now || (before == now && sign * p > sign * r))
+                    QFAIL(qPrintable(QStringLiteral("column %1: record %2 before %3").arg(column).arg(p).arg(r)));
+            }
+            QCOMPARE(model->index(0, 0).data().toString(), pool[nameOf(model->RecordAt(0))]);
+        }
+    }
+}
+
+// What the list draws in one cell: how many of its pixels are dark (text) and how many gold (a star).
+struct TCellInk
+{
+    int Dark = 0, Gold = 0;
+};
+
+TCellInk InkOf(QTableView *list, const QModelIndex &index)
+{
+    const QImage cell = list->viewport()->grab(list->visualRect(index)).toImage();
+    TCellInk ink;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x) {
+            const QColor c = cell.pixelColor(x, y);
+            ink.Dark += c.lightness() < 100;
+            ink.Gold += c.red() > 200 && c.green() > 130 && c.blue() < 90;
+        }
+    return ink;
+}
+
 // The fastest of each picture set, the earliest of equal times; a row without a set is in no ranking.
-// A screen reader says "Bestzeit" on the marked time, and the mark stays with its row when sorted.
+// It is drawn bold with a star, a screen reader says "Bestzeit" with the time, and the mark stays
+// with its row when sorted.
 void TestStatistDialogs::bestTimeOfEachSetIsMarked()
 {
     WriteRankingFixture();
     TForm_Statist dlg(nullptr, StatistFile);
     dlg.show();
-    auto *list = Child<QTreeWidget>(&dlg, "ListView_Statist");
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *list = Child<QTableView>(&dlg, "ListView_Statist");
+    const QAbstractItemModel *model = list->model();
+    list->scrollToTop();
 
-    // What a screen reader says on each time cell of the list as it opens. It walks the list's
-    // cells row by row, the column titles first.
+    // What a screen reader says on each time cell of the list as it opens.
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
     QVERIFY(table);
-    QCOMPARE(table->childCount(), 4 * (1 + list->topLevelItemCount()));
+    QAccessibleTableInterface *cells = table->tableInterface();
+    QVERIFY(cells);
+    QCOMPARE(cells->rowCount(), model->rowCount());
+    QCOMPARE(cells->columnCount(), 4);
     QStringList spoken;
-    for (int row = 1; row <= list->topLevelItemCount(); ++row) {
-        QAccessibleInterface *cell = table->child(4 * row + 2);
-        spoken << cell->text(QAccessible::Name) + QLatin1Char(' ') + cell->text(QAccessible::Description);
-        QVERIFY(table->child(4 * row)->text(QAccessible::Description).isEmpty());
+    for (int row = 0; row < model->rowCount(); ++row) {
+        spoken << cells->cellAt(row, 2)->text(QAccessible::Name);
+        QCOMPARE(cells->cellAt(row, 0)->text(QAccessible::Name), model->index(row, 0).data().toString());
     }
-    QCOMPARE(spoken, QStringList({"09:59 ", "100:05 ", "03:41 Bestzeit", "99:59 Bestzeit", "03:41 ", "10:00 Bestzeit",
-                                  "00:30 "}));
+    // Each cell is said with its column's title.
+    QCOMPARE(cells->cellAt(3, 2)->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+             QStringLiteral("Zeit"));
+    QCOMPARE(spoken, QStringList({"09:59", "100:05", "03:41, Bestzeit", "99:59, Bestzeit", "03:41", "10:00, Bestzeit",
+                                  "00:30"}));
+    // "03:41" of Anna (row 2, the set's best) and of Äneas (row 4, as fast but later): the same
+    // text, once bold with a star. No other cell has a star.
+    const TCellInk best = InkOf(list, model->index(2, 2)), plain = InkOf(list, model->index(4, 2));
+    QVERIFY2(best.Gold > 10 && plain.Gold == 0, qPrintable(QStringLiteral("%1 %2").arg(best.Gold).arg(plain.Gold)));
+    QVERIFY2(best.Dark > plain.Dark + plain.Dark / 10, qPrintable(QStringLiteral("%1 %2").arg(best.Dark).arg(plain.Dark)));
+    for (int column : {0, 1, 3})
+        QCOMPARE(InkOf(list, model->index(2, column)).Gold, 0);
 
     for (int clicks = 0; clicks < 3; ++clicks) {
         if (clicks > 0)
             ClickColumn(list, 2); // by time, then reversed: the marks stay with their rows
         QStringList marked;
-        for (int row = 0; row < list->topLevelItemCount(); ++row) {
-            const QTreeWidgetItem *item = list->topLevelItem(row);
-            const bool isBest = item->data(2, Qt::AccessibleDescriptionRole) == QStringLiteral("Bestzeit");
-            QCOMPARE(item->font(2).bold(), isBest);
-            QCOMPARE(item->data(2, Qt::DecorationRole).isValid(), isBest);
-            for (int column : {0, 1, 3}) {
-                QVERIFY(!item->font(column).bold());
-                QVERIFY(!item->data(column, Qt::DecorationRole).isValid());
-                QVERIFY(!item->data(column, Qt::AccessibleDescriptionRole).isValid());
-            }
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const bool isBest = model->index(row, 2).data(Qt::ToolTipRole) == QStringLiteral("Bestzeit");
+            QCOMPARE(model->index(row, 2).data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", Bestzeit")), isBest);
+            for (int column : {0, 1, 3})
+                QVERIFY(!model->index(row, column).data(Qt::ToolTipRole).isValid());
             if (isBest)
-                marked << item->text(0);
+                marked << model->index(row, 0).data().toString();
         }
         marked.sort();
         QCOMPARE(marked, QStringList({"Anna", "Bernd", "otto"}));

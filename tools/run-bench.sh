@@ -31,7 +31,16 @@ echo "Start-up, $RUNS runs each (Xvfb and offscreen)..." >&2
 echo "In-process figures, $RUNS repetitions each..." >&2
 "$BUILD/gemino_bench" --benchmark_repetitions="$RUNS" --benchmark_out="$OUT/inprocess.json" \
     --benchmark_out_format=json >"$OUT/inprocess.txt"
+echo "The game's peak memory with its results list of 1,000,000 records, $RUNS runs..." >&2
+"$BUILD/gemino_bench" --write-results 10 "$OUT/results-10.dat"
+"$BUILD/gemino_bench" --write-results 1000000 "$OUT/results-1m.dat"
+: >"$OUT/list-peak.txt"
+for run in $(seq "$RUNS"); do
+    for file in results-10.dat results-1m.dat; do
+        QT_QPA_PLATFORM=offscreen "$BUILD/gemino_bench" --list-peak "$OUT/$file" >>"$OUT/list-peak.txt"
+    done
+done
 echo "Press to first sample on the sink, 30 presses through a private PulseAudio..." >&2
 (cd "$BUILD" && ./gemino_cue_latency) >"$OUT/cue-latency.txt"
 /usr/bin/python3 bench/report.py --startup "$OUT/startup.json" --gbench "$OUT/inprocess.json" \
-    --cue-latency "$OUT/cue-latency.txt" --build "$BUILD" --load "$LOAD" --repetitions "$RUNS" | tee "$OUT/table.md"
+    --cue-latency "$OUT/cue-latency.txt" --list-peak "$OUT/list-peak.txt" --build "$BUILD" --load "$LOAD" --repetitions "$RUNS" | tee "$OUT/table.md"

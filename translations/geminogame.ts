@@ -102,6 +102,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Anleitungstext</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>
 Versuchen Sie alle Bildpaare in kürzester Zeit zu finden.
 
@@ -112,7 +116,8 @@ Tipp: Halten Sie die Maustaste beim zweiten Bild etwas länger gedrückt, um sic
 In den Einstellungen können verschiedene Motive Sets gewählt und die Soundausgabe deaktiviert werden.
 
 Tasten: Pfeile wählen ein Feld, Leertaste/Eingabe deckt es auf wie die Maustaste, Tab wechselt zwischen Spielfeld und Knöpfen.
-Strg+N&#xa0;Neu; Strg+Komma&#xa0;Setup; Strg+H&#xa0;Statistik; Strg+I&#xa0;Info; F1&#xa0;Hilfe; Strg+Q&#xa0;Ende.</source>
+Strg+N&#xa0;Neu; Strg+Komma&#xa0;Setup; Strg+H&#xa0;Statistik; Strg+I&#xa0;Info; F1&#xa0;Hilfe; Strg+Q&#xa0;Ende.
+In der Statistik sortieren Strg+1 bis Strg+4 nach Name, Datum, Zeit und Motive, ein zweites Mal umgekehrt.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -209,22 +214,6 @@ Strg+N&#xa0;Neu; Strg+Komma&#xa0;Setup; Strg+H&#xa0;Statistik; Strg+I&#xa0;Info;
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Datum</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Zeit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Motive</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Statistik löschen</source>
         <translation type="unfinished"></translation>
     </message>
@@ -234,10 +223,6 @@ Strg+N&#xa0;Neu; Strg+Komma&#xa0;Setup; Strg+H&#xa0;Statistik; Strg+I&#xa0;Info;
     </message>
     <message>
         <source>Ergebnisliste</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Bestzeit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -299,6 +284,41 @@ Strg+N&#xa0;Neu; Strg+Komma&#xa0;Setup; Strg+H&#xa0;Statistik; Strg+I&#xa0;Info;
     <name>TStatistFile</name>
     <message>
         <source>Die Statistik &quot;%1&quot; ist zu groß: Mehr als %2 Spielstände werden nicht angezeigt, die Datei bleibt unverändert</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TStatistModel</name>
+    <message>
+        <source>Bestzeit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, Bestzeit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Datum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zeit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Motive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, aufsteigend sortiert</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, absteigend sortiert</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

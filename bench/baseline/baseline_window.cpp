@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,11 +27,20 @@ TBaselineWindow::TBaselineWindow()
 {
     setWindowTitle(QStringLiteral("Baseline"));
     setFixedSize(1012, 860);
+    // Six captioned tool buttons, as the game's panel has: the text brings Qt's font database in.
+    const char *const captions[] = {"Neu", "Setup", "Statistik", "Info", "Hilfe", "Ende"};
+    for (int i = 0; i < 6; ++i) {
+        auto *button = new QToolButton(this);
+        button->setText(QString::fromLatin1(captions[i]));
+        button->setGeometry(4 + 52 * i, 2, 50, 46);
+    }
+    // The card back decoded once and shown on every card, as the game's first deal does.
+    const QImage back = DecodeBaselinePicture(QStringLiteral("back"));
     for (int i = 0; i < 20; ++i) {
         FCards[i] = new TBaselineCard(this);
         FCards[i]->setGeometry(2 + 202 * (i % 5), 52 + 202 * (i / 5), 200, 200);
+        FCards[i]->SetImage(back);
     }
-    Deal();
 }
 
 void TBaselineWindow::Deal()

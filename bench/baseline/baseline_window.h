@@ -1,5 +1,6 @@
-// The reference for every benchmark figure: a bare Qt window of the game's size holding twenty
-// 200 x 200 picture controls, each decoding its embedded JPEG, and a bare results list. No game
+// The reference for every benchmark figure: a bare Qt window of the game's size holding six
+// captioned tool buttons and twenty 200 x 200 picture controls (the card back decoded once at the
+// start, each control decoding its own on a deal), and a bare results list. No game
 // code is linked; the game's figures are reported as ratios to these.
 #pragma once
 

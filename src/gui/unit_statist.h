@@ -1,14 +1,14 @@
-// The statistics list: every saved result, in file order until a column title is clicked, the best
-// time of each picture set marked; and the command that deletes them all.
+// The statistics list: every saved result, in file order until a column title is clicked (or
+// Ctrl+1 to Ctrl+4 pressed), the best time of each picture set marked; and the command that deletes
+// them all. The rows are a model over the file's bytes (TStatistModel) in a table view.
 #pragma once
 
 #include <QDialog>
 
-#include <Qt>
-
 #include <memory>
 
 class QLabel;
+class TStatistModel;
 
 namespace Ui {
 class TForm_Statist;
@@ -27,6 +27,8 @@ public:
     void Button_OKClick();
     // A click on a column title: sorts by that column, a second click on it reverses the order.
     void ListView_StatistColumnClick(int column);
+    // Ctrl+1 to Ctrl+4: the same sort, and the first row's cell in that column made the current one.
+    void SortByKey(int column);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -39,7 +41,6 @@ private:
 
     std::unique_ptr<Ui::TForm_Statist> ui;
     const QString FStatistFile;
-    int FSortColumn = -1; // file order
-    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+    TStatistModel *FModel;
     QLabel *FEmptyNote = nullptr;
 };

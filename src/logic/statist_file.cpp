@@ -15,8 +15,6 @@
 namespace {
 
 constexpr qint64 RecSize = sizeof(TStatistRec);
-// Records read per call: a long list costs a few dozen reads, not one per record.
-constexpr qint64 BlockRecs = 4096;
 
 // The file is deleted or replaced at most this often while an append or a delete waits for its lock.
 constexpr int AppendAttempts = 3;
@@ -55,8 +53,9 @@ void AppendStatistRec(const QString &fileName, const TStatistRec &rec)
     }
 }
 
-void ReadStatistFile(const QString &fileName, const std::function<void(const TStatistRec &)> &onRow)
+void ReadStatistRecords(const QString &fileName, QByteArray &records)
 {
+    records.clear();
     if (!FileExists(fileName))
         return;
     TFileStream stream(fileName, TFileStream::fmOpenRead);
@@ -66,21 +65,31 @@ void ReadStatistFile(const QString &fileName, const std::function<void(const TSt
                                                        "Spielstände werden nicht angezeigt, die Datei bleibt unverändert")
                                .arg(fileName, QLocale(QLocale::German).toString(MaxStatistRecords)));
     stream.LockShared();
-    QByteArray block;
-    for (qint64 pos = 0; pos < size;) {
-        const qint64 want = std::min(size - pos, BlockRecs * RecSize);
-        block.resize(want);
-        const qint64 got = stream.Read(block.data(), want);
-        const qint64 whole = got - got % RecSize;
-        for (qint64 at = 0; at < whole; at += RecSize) {
+    // One buffer for the whole file, read in one call; its pages are touched only by the read.
+    records.resize(size);
+    const qint64 got = stream.Read(records.data(), size);
+    records.truncate(got - got % RecSize);
+    if (got < size || size % RecSize != 0)
+        throw EGeminoError(FileErrors::StreamRead());
+}
+
+void ReadStatistFile(const QString &fileName, const std::function<void(const TStatistRec &)> &onRow)
+{
+    QByteArray records;
+    const auto deliver = [&records, &onRow] {
+        for (qsizetype at = 0; at < records.size(); at += RecSize) {
             TStatistRec rec;
-            std::memcpy(&rec, block.constData() + at, RecSize);
+            std::memcpy(&rec, records.constData() + at, RecSize);
             onRow(rec);
         }
-        if (whole < want)
-            throw EGeminoError(FileErrors::StreamRead());
-        pos += want;
+    };
+    try {
+        ReadStatistRecords(fileName, records);
+    } catch (const EGeminoError &) {
+        deliver();
+        throw;
     }
+    deliver();
 }
 
 std::optional<bool> DeleteStatistFile(const QString &fileName)

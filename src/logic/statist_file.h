@@ -4,6 +4,7 @@
 
 #include "statist_rec.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -18,18 +19,21 @@
 // to open file"; a file deleted or replaced while waiting for the lock is opened again at the name.
 void AppendStatistRec(const QString &fileName, const TStatistRec &rec);
 
-// Reads every whole record in file order, opening the file for reading only (a read-only file is
-// listed), and hands each record read, its 50 bytes whole, to onRow as it comes: a long file is
-// shown as it is read, never held twice. A missing file gives no rows; a directory or any other
-// node that is no regular file at the name raises "Unable to open file". Fewer than 50 bytes left
-// at a record's start raise "Stream read error" after the rows before it were delivered; "Unable
-// to open file" when the file cannot be opened or another process holds a write lock on it for
-// more than 2 s.
-// The most results the list shows: at about 330 bytes a row in the list, a file of this many
-// records (50 MB) takes some 330 MB to show. A larger file is refused whole, before anything of it
-// is read, with a message saying so.
+// Reads the whole file into `records` at once, opening it for reading only (a read-only file is
+// listed): afterwards, also when an error was raised, `records` holds the whole records read, in
+// file order, and nothing else. A missing file gives none; a directory or any other node that is no
+// regular file at the name raises "Unable to open file". Fewer than 50 bytes left at a record's
+// start raise "Stream read error" (the records before it are kept); "Unable to open file" when the
+// file cannot be opened or another process holds a write lock on it for more than 2 s. One buffer
+// and one read: a million results take their 50 MB once, and nothing per record.
+// The most results the list shows (a file of 50 MB). A larger file is refused whole, before
+// anything of it is read, with a message saying so.
 constexpr qint64 MaxStatistRecords = 1000000;
 
+void ReadStatistRecords(const QString &fileName, QByteArray &records);
+
+// The same, with each record handed to onRow in file order, its 50 bytes whole; on a read error the
+// records before it are handed over first.
 void ReadStatistFile(const QString &fileName, const std::function<void(const TStatistRec &)> &onRow);
 
 // Deletes the file: std::nullopt when no file exists (nothing done), else whether it was deleted.
