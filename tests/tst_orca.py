@@ -480,7 +480,7 @@ STEPS = [
     ("close setup", ["Escape", "focus:main"], [r"Karte 6, verdeckt"], []),
     # The results list: its rows as the focus moves.
     ("results", ["ctrl+h"], [r"Statistik Dialog", r"Ergebnisliste"], [r"Ergebnisliste"]),
-    ("next row", ["Down"], [r"Carl\. 03\.04\.2025\. 01:05\. Formen"], [r"Carl"]),
+    ("next row", ["Down"], [r"Carl\. 03\.04\.2025\. 01:05, Bestzeit\. Formen"], [r"Carl"]),
     ("row before", ["Up"], [r"Berta\. 01\.02\.2025\. 02:10\. Fotos"], [r"Berta"]),
     ("close results", ["Escape", "focus:main"], [r"Karte 6, verdeckt"], []),
     # The info dialog: its title and its focused control, once.
