@@ -481,7 +481,7 @@ STEPS = [
     # The results list: its rows as the focus moves.
     ("results", ["ctrl+h"], [r"Statistik Dialog", r"Ergebnisliste"], [r"Ergebnisliste"]),
     ("next row", ["Down"], [r"Carl\. 03\.04\.2025\. 01:05, Bestzeit\. Formen"], [r"Carl"]),
-    ("row before", ["Up"], [r"Berta\. 01\.02\.2025\. 02:10\. Fotos"], [r"Berta"]),
+    ("row before", ["Up"], [r"Berta\. 01\.02\.2025\. 02:10, Bestzeit\. Fotos"], [r"Berta"]),
     ("close results", ["Escape", "focus:main"], [r"Karte 6, verdeckt"], []),
     # The info dialog: its title and its focused control, once.
     ("info", ["ctrl+i"], [r"Info Dialog", r"OK Druckknopf"], [r"Info Dialog", r"OK Druckknopf"]),
