@@ -140,6 +140,13 @@ void TestFaultsSettings::twoGamesSavingAtOnceLeaveOneWholeFile()
             OpenForEveryone(programDir.path());
             QVERIFY(CopyProgramInto(QFile::encodeName(programDir.path())));
             program = programDir.filePath(QString::fromLocal8Bit(FaultsProgramName()));
+#if defined(__SANITIZE_ADDRESS__)
+            // The sanitizers read their options from /proc/self/environ and LeakSanitizer's exit
+            // check reads /proc/<pid>/task: a child that became nobody under root's /proc may open
+            // neither, and its exit ends in LeakSanitizer's own fatal error. The row runs in the
+            // plain build and in the suite's run as nobody.
+            QSKIP("a child that became nobody cannot run LeakSanitizer under root's /proc");
+#endif
             setup.AsNobody = true;
         }
     }
