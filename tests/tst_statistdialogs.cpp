@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +134,20 @@ std::unique_ptr<TModalAnswer> AnswerBox(TSeenBox &seen, QMessageBox::StandardBut
         timeoutMs);
 }
 
+} // namespace
+
+namespace {
+// A table cell's column title and its role, as a screen reader gets them. Qt 6.4 makes the title's
+// interface anew for each question and leaves it to whoever asked: the cache takes it and frees it.
+std::pair<QString, QAccessible::Role> ColumnTitleOf(QAccessibleInterface *cell)
+{
+    QAccessibleInterface *title = cell->tableCellInterface()->columnHeaderCells().value(0);
+    if (!title)
+        return {};
+    const std::pair<QString, QAccessible::Role> said{title->text(QAccessible::Name), title->role()};
+    QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(title));
+    return said;
+}
 } // namespace
 
 class TestStatistDialogs : public QObject
@@ -731,12 +746,10 @@ void TestStatistDialogs::keysSortAndSayTheOrder()
     QCOMPARE(cell->text(QAccessible::Name), list->model()->index(0, column).data(Qt::AccessibleTextRole).isValid()
                                                 ? list->model()->index(0, column).data(Qt::AccessibleTextRole).toString()
                                                 : list->model()->index(0, column).data().toString());
-    QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), header);
-    QCOMPARE(cell->tableCellInterface()->columnHeaderCells().value(0)->role(), QAccessible::ColumnHeader);
+    QCOMPARE(ColumnTitleOf(cell), std::make_pair(header, QAccessible::ColumnHeader));
     // The other titles are said as they read; the list keeps its looks.
     QAccessibleInterface *other = table->tableInterface()->cellAt(0, (column + 1) % 4);
-    QCOMPARE(other->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
-             list->model()->headerData((column + 1) % 4, Qt::Horizontal).toString());
+    QCOMPARE(ColumnTitleOf(other).first, list->model()->headerData((column + 1) % 4, Qt::Horizontal).toString());
     QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), header.section(QLatin1Char(','), 0, 0));
 }
 
@@ -871,7 +884,7 @@ void TestStatistDialogs::bestTimeOfEachSetIsMarked()
         QCOMPARE(cells->cellAt(row, 0)->text(QAccessible::Name), model->index(row, 0).data().toString());
     }
     // Each cell is said with its column's title.
-    QCOMPARE(cells->cellAt(3, 2)->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+    QCOMPARE(ColumnTitleOf(cells->cellAt(3, 2)).first,
              QStringLiteral("Zeit"));
     QCOMPARE(spoken, QStringList({"09:59", "100:05", "03:41, Bestzeit", "99:59, Bestzeit", "03:41", "10:00, Bestzeit",
                                   "00:30"}));
