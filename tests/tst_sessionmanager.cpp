@@ -249,6 +249,10 @@ void TestSessionManager::killedManagerLeavesTheGamePlaying()
         }
     });
 
+    // What the game must write, worked out before any child starts: a child started with a
+    // modifier shares this process's memory until it runs its program.
+    const QByteArray savedAtTheLoss = IniWrittenByEnde(LogoutIni);
+    const QByteArray savedAtTheEnd = IniWrittenByEnde(LogoutIni, [](TGameFixture &f) { f.ChoosePicSet(2); });
     TChildSetup setup;
     setup.Env = {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + xvfb.Display().toLatin1(), "SESSION_MANAGER=" + address,
                  "ICEAUTHORITY=" + authority, "XDG_RUNTIME_DIR=" + QFile::encodeName(home.path())};
@@ -265,7 +269,7 @@ void TestSessionManager::killedManagerLeavesTheGamePlaying()
 
     QCOMPARE(::kill(manager.processId(), SIGKILL), 0);
     QVERIFY(manager.waitForFinished(10000));
-    QVERIFY2(QTest::qWaitFor([&] { return ReadAll(iniPath) == IniWrittenByEnde(LogoutIni); }, 20000),
+    QVERIFY2(QTest::qWaitFor([&] { return ReadAll(iniPath) == savedAtTheLoss; }, 20000),
              qPrintable(game.Account()));
     // Still running a while later, and still played.
     QTest::qWait(1000);
@@ -274,7 +278,7 @@ void TestSessionManager::killedManagerLeavesTheGamePlaying()
     QVERIFY2(game.WaitFor("picset 2", 20000), qPrintable(game.Account()));
     game.Signal(SIGTERM);
     QVERIFY2(game.EndedNormally(), qPrintable(game.Account()));
-    QCOMPARE(ReadAll(iniPath), IniWrittenByEnde(LogoutIni, [](TGameFixture &f) { f.ChoosePicSet(2); }));
+    QCOMPARE(ReadAll(iniPath), savedAtTheEnd);
 #endif
 }
 
