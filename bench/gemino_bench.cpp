@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -420,9 +421,74 @@ int ListPeak(const QString &fileName)
     return painted ? 0 : 1;
 }
 
+// Catches the first paint of a results list's rows anywhere in the program, takes the time and the
+// peak memory then, and closes the list.
+class TListPaintWatch : public QObject
+{
+public:
+    Clock::time_point Start;
+    double Ms = -1;
+    long PeakAtPaint = -1;
+    int Rows = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Paint || Ms >= 0 || !widget || !widget->parentWidget())
+            return false;
+        auto *list = qobject_cast<QTableView *>(widget->parentWidget());
+        auto *dialog = list ? qobject_cast<TForm_Statist *>(list->window()) : nullptr;
+        if (!dialog || widget != list->viewport())
+            return false;
+        // The rows are painted once this event is through; the time is taken after it.
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this, list, dialog] {
+                Ms = Seconds(Start) * 1e3;
+                PeakAtPaint = PeakKiB();
+                Rows = list->model()->rowCount();
+                dialog->reject();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
+
+// --open-by-key FILE: the game's window with FILE as its results file, then Ctrl+H on it as a
+// player presses it, up to the list's first painted rows; prints the rows, the time (ms) and the
+// peak memory then (KiB). With --x11 on the X server in DISPLAY, window manager or not.
+int OpenByKey(const QString &fileName)
+{
+    TForm_Gemino *game = Bench->Game.get();
+    const QString results = game->Paths().StatistFile;
+    QDir().mkpath(QFileInfo(results).absolutePath());
+    QFile::remove(results);
+    if (!QFile::link(QFileInfo(fileName).absoluteFilePath(), results))
+        return 1;
+    game->show();
+    game->activateWindow();
+    if (!QTest::qWaitForWindowActive(game))
+        return 1;
+    // Whatever the window still has to do after its first frame is done before the clock starts.
+    QTest::qWait(300);
+    TListPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    watch.Start = Clock::now();
+    QTest::keyClick(game, Qt::Key_H, Qt::ControlModifier);
+    qApp->removeEventFilter(&watch);
+    QFile::remove(results);
+    std::printf("%d %.2f %ld\n", watch.Rows, watch.Ms, watch.PeakAtPaint);
+    return watch.Ms >= 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool x11 = false;
+    for (int i = 1; i < argc; ++i)
+        x11 = x11 || std::strcmp(argv[i], "--x11") == 0;
+    qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "offscreen");
     qInstallMessageHandler(QuietMessages);
     TBench bench;
     Bench = &bench;
@@ -437,6 +503,12 @@ int main(int argc, char **argv)
         WriteResults(args[2].toInt(), args[3]);
         bench.Game.reset();
         return 0;
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("--open-by-key")) {
+        bench.Game = std::make_unique<TForm_Gemino>(TAppPaths::ForThisRun());
+        const int result = OpenByKey(args[2]);
+        bench.Game.reset();
+        return result;
     }
     if (args.size() == 3 && args[1] == QLatin1String("--list-peak")) {
         bench.Game = std::make_unique<TForm_Gemino>(TAppPaths::ForThisRun());

@@ -3,11 +3,13 @@
 #include "gemino_error.h"
 #include "real_faults.h"
 #include "statist_file.h"
+#include "statist_model.h"
 #include "statist_rec.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -487,6 +489,45 @@ private slots:
         }
         QCOMPARE(message, FileErrors::UnableToCreate(FFile));
         QCOMPARE(NodeType(node), type);
+    }
+
+    // The list reads the file through a mapping. Another program that cuts the file short while
+    // the list is open (a shell's truncate, ignoring the game's lock) must not end the game: the
+    // rows still in the file read as before, the ones cut off as empty, and sorting still works.
+    void listSurvivesFileCutShortUnderIt_data()
+    {
+        QTest::addColumn<int>("keep");
+        QTest::newRow("cut to the first 1000 of 3000 records") << 1000;
+        QTest::newRow("cut to nothing") << 0;
+        QTest::newRow("cut inside a page") << 1234;
+    }
+    void listSurvivesFileCutShortUnderIt()
+    {
+        QFETCH(int, keep);
+        constexpr int Rows = 3000;
+        WriteAll(FFile, NumberedRecords(Rows));
+        TStatistModel model;
+        model.Load(FFile);
+        QCOMPARE(model.rowCount(), Rows);
+        QCOMPARE(model.index(Rows - 1, TStatistModel::NameColumn).data().toString(), QString::number(Rows));
+
+        QProcess cut;
+        cut.start(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(qint64(keep) * 50), FFile});
+        QVERIFY(cut.waitForFinished());
+        QCOMPARE(cut.exitCode(), 0);
+
+        QCOMPARE(model.rowCount(), Rows);
+        for (int row = 0; row < Rows; ++row) {
+            const QString name = model.index(row, TStatistModel::NameColumn).data().toString();
+            QCOMPARE(name, row < keep ? QString::number(row + 1) : QString());
+        }
+        QVERIFY(FileMappingCutShort());
+        // Sorting reads every record again; the ones cut off sort as empty names, before the rest.
+        model.sort(TStatistModel::NameColumn, Qt::AscendingOrder);
+        QCOMPARE(model.index(Rows - 1, TStatistModel::NameColumn).data().toString(),
+                 keep > 0 ? QStringLiteral("999") : QString());
+        model.sort(TStatistModel::TimeColumn, Qt::AscendingOrder);
+        QCOMPARE(model.index(0, TStatistModel::TimeColumn).data().toString(), keep > 0 ? QStringLiteral("1") : QString());
     }
 
     // A reader that knows only the documented layout sees exactly what was saved.

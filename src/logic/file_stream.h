@@ -54,6 +54,8 @@ public:
 
     // Whether the open file is still the one at its name (not deleted or replaced meanwhile).
     bool IsAtPath() const;
+    // The open file's descriptor, for reading it by other means (a mapping).
+    int Handle() const { return FFile.handle(); }
     // Cuts the file back to size (a failed append's partial record); false when that fails.
     bool Truncate(qint64 size);
 

@@ -53,9 +53,9 @@ void AppendStatistRec(const QString &fileName, const TStatistRec &rec)
     }
 }
 
-void ReadStatistRecords(const QString &fileName, QByteArray &records)
+void ReadStatistRecords(const QString &fileName, TFileMapping &records)
 {
-    records.clear();
+    records.Clear();
     if (!FileExists(fileName))
         return;
     TFileStream stream(fileName, TFileStream::fmOpenRead);
@@ -65,21 +65,20 @@ void ReadStatistRecords(const QString &fileName, QByteArray &records)
                                                        "Spielstände werden nicht angezeigt, die Datei bleibt unverändert")
                                .arg(fileName, QLocale(QLocale::German).toString(MaxStatistRecords)));
     stream.LockShared();
-    // One buffer for the whole file, read in one call; its pages are touched only by the read.
-    records.resize(size);
-    const qint64 got = stream.Read(records.data(), size);
-    records.truncate(got - got % RecSize);
-    if (got < size || size % RecSize != 0)
+    const qint64 whole = size - size % RecSize;
+    const qint64 got = records.Load(stream.Handle(), whole);
+    if (got < whole || size % RecSize != 0)
         throw EGeminoError(FileErrors::StreamRead());
 }
 
 void ReadStatistFile(const QString &fileName, const std::function<void(const TStatistRec &)> &onRow)
 {
-    QByteArray records;
+    TFileMapping records;
     const auto deliver = [&records, &onRow] {
-        for (qsizetype at = 0; at < records.size(); at += RecSize) {
+        const qint64 whole = records.Size() - records.Size() % RecSize;
+        for (qint64 at = 0; at < whole; at += RecSize) {
             TStatistRec rec;
-            std::memcpy(&rec, records.constData() + at, RecSize);
+            std::memcpy(&rec, records.Data() + at, RecSize);
             onRow(rec);
         }
     };

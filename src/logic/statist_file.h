@@ -2,6 +2,7 @@
 // listing and deleting it; failures are raised as the player-facing file errors.
 #pragma once
 
+#include "file_mapping.h"
 #include "statist_rec.h"
 
 #include <QByteArray>
@@ -19,18 +20,19 @@
 // to open file"; a file deleted or replaced while waiting for the lock is opened again at the name.
 void AppendStatistRec(const QString &fileName, const TStatistRec &rec);
 
-// Reads the whole file into `records` at once, opening it for reading only (a read-only file is
+// Maps the whole file's records into `records` (read into one buffer where it cannot be mapped), opening it for reading only (a read-only file is
 // listed): afterwards, also when an error was raised, `records` holds the whole records read, in
 // file order, and nothing else. A missing file gives none; a directory or any other node that is no
 // regular file at the name raises "Unable to open file". Fewer than 50 bytes left at a record's
 // start raise "Stream read error" (the records before it are kept); "Unable to open file" when the
-// file cannot be opened or another process holds a write lock on it for more than 2 s. One buffer
-// and one read: a million results take their 50 MB once, and nothing per record.
+// file cannot be opened or another process holds a write lock on it for more than 2 s. The shared
+// lock is held while the file is mapped, not after: games that save meanwhile append beyond what is
+// mapped. Nothing per record: a million results are 50 MB of the file's own pages.
 // The most results the list shows (a file of 50 MB). A larger file is refused whole, before
 // anything of it is read, with a message saying so.
 constexpr qint64 MaxStatistRecords = 1000000;
 
-void ReadStatistRecords(const QString &fileName, QByteArray &records);
+void ReadStatistRecords(const QString &fileName, TFileMapping &records);
 
 // The same, with each record handed to onRow in file order, its 50 bytes whole; on a read error the
 // records before it are handed over first.

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr std::uint32_t NoId = 0xFFFFFFFFu;
+// A pass over the file lets go of the pages it has read after every so many rows (3 MB).
+constexpr int ReleaseRows = 65536;
 
 struct TFieldPlace
 {
@@ -54,8 +56,9 @@ std::uint32_t Number(const char *digits, int count)
 // table of record numbers, grown as texts come: four picture sets take a few hundred bytes,
 // a million names 8 MB while it runs, and nothing is kept per text.
 template <typename OnRecord>
-std::vector<std::uint32_t> DistinctTexts(const char *records, int rows, int column, OnRecord onRecord)
+std::vector<std::uint32_t> DistinctTexts(const TFileMapping &file, int rows, int column, OnRecord onRecord)
 {
+    const char *records = file.Data();
     std::vector<std::uint32_t> firstOf;
     std::vector<std::uint32_t> idAt(64, NoId); // the text's number in each slot
     const auto slotOf = [&](const TFieldBytes &text) {
@@ -81,6 +84,8 @@ std::vector<std::uint32_t> DistinctTexts(const char *records, int rows, int colu
             firstOf.push_back(std::uint32_t(r));
         }
         onRecord(r, idAt[at]);
+        if ((r + 1) % ReleaseRows == 0 || r + 1 == rows)
+            file.Release(0, qsizetype(r + 1) * 50);
     }
     return firstOf;
 }
@@ -128,7 +133,7 @@ void TStatistModel::Load(const QString &fileName)
     FSortColumn = -1;
     FSortOrder = Qt::AscendingOrder;
     const auto finish = [this] {
-        FRows = int(FRecords.size() / RecordSize);
+        FRows = int(FRecords.Size() / RecordSize);
         FindBestTimes();
         endResetModel();
     };
@@ -144,7 +149,7 @@ void TStatistModel::Load(const QString &fileName)
 void TStatistModel::Clear()
 {
     beginResetModel();
-    FRecords = QByteArray();
+    FRecords.Clear();
     FRows = 0;
     FOrder.clear();
     FBest.clear();
@@ -157,7 +162,7 @@ void TStatistModel::FindBestTimes()
     // The fastest row of each set so far, and its time, by the set's number.
     std::vector<std::uint32_t> best;
     std::vector<std::uint32_t> bestTime;
-    DistinctTexts(FRecords.constData(), FRows, MotiveColumn, [&](int r, std::uint32_t set) {
+    DistinctTexts(FRecords, FRows, MotiveColumn, [&](int r, std::uint32_t set) {
         if (set >= best.size()) {
             best.push_back(NoId);
             bestTime.push_back(NoStatistValue);
@@ -237,12 +242,14 @@ std::vector<std::uint64_t> TStatistModel::SortKeys(int column) const
             const TFieldBytes f = FieldBytes(Record(r), column);
             const std::uint32_t value = column == TimeColumn ? StatistTimeValue(f.Bytes, f.Len) : StatistDateValue(f.Bytes, f.Len);
             keys[size_t(r)] = std::uint64_t(value) << 32 | std::uint32_t(r);
+            if ((r + 1) % ReleaseRows == 0 || r + 1 == FRows)
+                FRecords.Release(0, qsizetype(r + 1) * RecordSize);
         }
         return keys;
     }
     // Names and picture sets: one collation key per distinct text, the texts ranked by them.
     // The text's number stands in the key's upper half until it is replaced by the text's rank.
-    const std::vector<std::uint32_t> firstOf = DistinctTexts(FRecords.constData(), FRows, column, [&keys](int r, std::uint32_t text) {
+    const std::vector<std::uint32_t> firstOf = DistinctTexts(FRecords, FRows, column, [&keys](int r, std::uint32_t text) {
         keys[size_t(r)] = std::uint64_t(text) << 32 | std::uint32_t(r);
     });
     std::vector<std::uint32_t> rank(firstOf.size());
@@ -279,9 +286,9 @@ void TStatistModel::sort(int column, Qt::SortOrder order)
 
     FSortColumn = column;
     FSortOrder = order;
-    if (column < 0) {
-        FOrder.clear();
-    } else {
+    // The old order goes before the new one is made: a million rows' keys are 8 MB, the order 4 MB.
+    std::vector<std::uint32_t>().swap(FOrder);
+    if (column >= 0) {
         std::vector<std::uint64_t> keys = SortKeys(column);
         std::sort(keys.begin(), keys.end());
         FOrder.resize(size_t(FRows));
@@ -293,13 +300,25 @@ void TStatistModel::sort(int column, Qt::SortOrder order)
     }
 
     if (!before.isEmpty()) {
-        std::vector<std::uint32_t> rowOf(static_cast<size_t>(FRows));
-        for (int row = 0; row < FRows; ++row)
-            rowOf[size_t(RecordAt(row))] = std::uint32_t(row);
+        // The current cell and a selection are mostly a few rows, each looked for in the new order;
+        // for many a table of every record's row is made.
+        std::vector<std::uint32_t> table;
+        if (!FOrder.empty() && before.size() > 8) {
+            table.resize(static_cast<size_t>(FRows));
+            for (int row = 0; row < FRows; ++row)
+                table[FOrder[size_t(row)]] = std::uint32_t(row);
+        }
+        const auto rowOf = [this, &table](int record) {
+            if (FOrder.empty())
+                return record;
+            if (!table.empty())
+                return int(table[size_t(record)]);
+            return int(std::find(FOrder.begin(), FOrder.end(), std::uint32_t(record)) - FOrder.begin());
+        };
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype i = 0; i < before.size(); ++i)
-            after << index(int(rowOf[size_t(records[size_t(i)])]), before[i].column());
+            after << index(rowOf(records[size_t(i)]), before[i].column());
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -1,10 +1,12 @@
-// The results list's rows over the statistics file's bytes: the file is read once into one buffer,
+// The results list's rows over the statistics file's bytes: the file is mapped once (ReadStatistRecords),
 // a cell's text is made only when a view asks for that cell, and sorting is a permutation of the
-// record numbers with its keys computed in one pass. Nothing is kept per row but a row number.
+// record numbers with its keys computed in one pass. Nothing is kept per row but a row number; the
+// file's pages are let go as soon as a pass over them is done, and only the rows in view come back.
 #pragma once
 
+#include "file_mapping.h"
+
 #include <QAbstractTableModel>
-#include <QByteArray>
 
 #include <cstdint>
 #include <vector>
@@ -43,13 +45,13 @@ public:
     bool IsBestTime(int record) const { return FBest[size_t(record)]; }
 
 private:
-    const char *Record(int record) const { return FRecords.constData() + qsizetype(record) * RecordSize; }
+    const char *Record(int record) const { return FRecords.Data() + qsizetype(record) * RecordSize; }
     QString Text(int record, int column) const;
     void FindBestTimes();
     std::vector<std::uint64_t> SortKeys(int column) const;
 
     static constexpr qsizetype RecordSize = 50;
-    QByteArray FRecords;
+    TFileMapping FRecords;
     int FRows = 0;
     std::vector<std::uint32_t> FOrder; // empty: file order
     std::vector<bool> FBest;
