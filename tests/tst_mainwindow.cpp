@@ -36,7 +36,8 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private slots:
-    void applicationIconDrawsItsFiles();
+    void iconsDrawTheirFiles_data();
+    void iconsDrawTheirFiles();
     void cardGeometryAndTags_data();
     void cardGeometryAndTags();
     void panelAndToolButtons();
@@ -572,23 +573,51 @@ void TestMainWindow::errorBoxBelongsToTheWindowWhenNoneIsActive()
     QCOMPARE(owner, w);
 }
 
-// The application's icon is made of its files only when asked for, and then gives what they hold:
-// each of the seven sizes as its file, and a size between them as QIcon makes it of the files.
-void TestMainWindow::applicationIconDrawsItsFiles()
+// The application's icon and the tool bar's are made of their files only when drawn, and then give
+// what QIcon makes of the same files: each size as its file, a size between them brought down from
+// the next larger file, the double-size file on a dense screen, and the style's disabled look.
+void TestMainWindow::iconsDrawTheirFiles_data()
 {
-    const QIcon icon = QApplication::windowIcon();
+    QTest::addColumn<QString>("action"); // empty: the application's icon
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<int>>("sizes");
+    QStringList appFiles;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        appFiles << QStringLiteral(":/gemino/appicon_%1.png").arg(size);
+    QTest::newRow("application") << QString() << appFiles << QList<int>{16, 24, 40, 48, 256, 300};
+    const char *const buttons[] = {"TB_New", "TB_Setup", "ToolButton6", "TB_Info", "TB_Help", "TB_Close"};
+    for (int i = 0; i < 6; ++i)
+        QTest::newRow(buttons[i]) << QStringLiteral("Action_%1").arg(QLatin1String(buttons[i]))
+                                  << QStringList{QStringLiteral(":/gemino/toolbar_%1.png").arg(i),
+                                                 QStringLiteral(":/gemino/toolbar_%1@2x.png").arg(i)}
+                                  << QList<int>{16, 24, 32, 48};
+}
+
+void TestMainWindow::iconsDrawTheirFiles()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, files);
+    QFETCH(QList<int>, sizes);
+    TGameFixture f;
+    TForm_Gemino *w = f.Create();
+    const QIcon icon = action.isEmpty() ? QApplication::windowIcon() : w->findChild<QAction *>(action)->icon();
     QVERIFY(!icon.isNull());
     QIcon made;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        made.addFile(QStringLiteral(":/gemino/appicon_%1.png").arg(size), QSize(size, size));
+    for (const QString &file : files)
+        made.addFile(file, QImage(file).size());
     QCOMPARE(icon.availableSizes(), made.availableSizes());
-    for (int size : {16, 24, 40, 48, 256})
-        for (qreal scale : {1.0, 2.0}) {
-            const QImage drawn = icon.pixmap(QSize(size, size), scale).toImage();
-            QCOMPARE(drawn, made.pixmap(QSize(size, size), scale).toImage());
-            if (size == 48 && scale == 1.0)
-                QCOMPARE(drawn, QPixmap(QStringLiteral(":/gemino/appicon_48.png")).toImage());
+    for (int size : sizes)
+        for (qreal scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+            QCOMPARE(icon.actualSize(QSize(size, size)), made.actualSize(QSize(size, size)));
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                const QPixmap drawn = icon.pixmap(QSize(size, size), scale, mode);
+                const QPixmap expected = made.pixmap(QSize(size, size), scale, mode);
+                QCOMPARE(drawn.devicePixelRatio(), expected.devicePixelRatio());
+                QCOMPARE(drawn.toImage(), expected.toImage());
+            }
         }
+    const QImage first(files.first());
+    QCOMPARE(icon.pixmap(first.size(), 1.0).toImage(), first.convertToFormat(icon.pixmap(first.size(), 1.0).toImage().format()));
 }
 
 GEMINO_TEST_MAIN(TestMainWindow)

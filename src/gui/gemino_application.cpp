@@ -3,11 +3,9 @@
 #include "gemino_error.h"
 #include "gemino_log.h"
 #include "gemino_product.h"
+#include "lazy_icon.h"
 #include "message_box.h"
 
-#include <QIcon>
-#include <QIconEngine>
-#include <QPainter>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
@@ -65,57 +63,18 @@ bool LoadQtGerman(QApplication &app)
     return false;
 }
 
-// The application icon, made of its seven sizes only when something asks for it: QIcon::addFile
-// reads and decodes each file at once, and where no window icon is drawn (offscreen) that is the
-// start's largest cost after the fonts. What is drawn is the icon made as before.
-class TAppIconEngine : public QIconEngine
-{
-public:
-    TAppIconEngine() = default;
-    TAppIconEngine(const TAppIconEngine &other) : QIconEngine(other), FIcon(other.FIcon) {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    // The pixels for this size; QIcon gives them the density of the screen they are drawn for.
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().pixmap(size, 1.0, mode, state);
-    }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return Icon().availableSizes(mode, state);
-    }
-    // The files are bound into the program: the icon is never empty, and saying so decodes nothing.
-    bool isNull() override { return false; }
-    QIconEngine *clone() const override { return new TAppIconEngine(*this); }
-    QString key() const override { return QStringLiteral("TAppIconEngine"); }
-
-private:
-    const QIcon &Icon()
-    {
-        if (FIcon.isNull()) {
-            for (int size : {16, 24, 32, 48, 64, 128, 256})
-                FIcon.addFile(QStringLiteral(":/gemino/appicon_%1.png").arg(size), QSize(size, size));
-        }
-        return FIcon;
-    }
-
-    QIcon FIcon;
-};
-
 void SetupApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral(GEMINO_PRODUCT_NAME));
     LoadQtGerman(app);
     app.setApplicationVersion(QStringLiteral(GEMINO_VERSION));
     app.setDesktopFileName(QStringLiteral(GEMINO_DESKTOP_ID));
-    QApplication::setWindowIcon(QIcon(new TAppIconEngine));
+    // Read only at the sizes something draws it at: where no window icon is drawn (offscreen) it
+    // would otherwise be the start's largest cost after the fonts.
+    QList<TIconFile> files;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        files.append({QStringLiteral(":/gemino/appicon_%1.png").arg(size), QSize(size, size)});
+    QApplication::setWindowIcon(LazyIcon(files));
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

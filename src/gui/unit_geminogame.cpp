@@ -9,6 +9,7 @@
 #include "game_palette.h"
 #include "game_clock.h"
 #include "gemino_application.h"
+#include "lazy_icon.h"
 #include "playsound.h"
 #include "unit_help.h"
 #include "unit_info.h"
@@ -131,10 +132,9 @@ QAction *TForm_Gemino::CreateAction(QToolButton *button, const QString &icon, QK
 {
     auto *action = new QAction(button->text(), this);
     action->setObjectName(QStringLiteral("Action_") + button->objectName());
-    // QIcon does not look for the double-size file beside a resource by itself.
-    QIcon picture(QStringLiteral(":/gemino/%1.png").arg(icon));
-    picture.addFile(QStringLiteral(":/gemino/%1@2x.png").arg(icon));
-    action->setIcon(picture);
+    // The 24-pixel picture and its double for dense screens, each read when first drawn.
+    action->setIcon(LazyIcon({{QStringLiteral(":/gemino/%1.png").arg(icon), QSize(24, 24)},
+                              {QStringLiteral(":/gemino/%1@2x.png").arg(icon), QSize(48, 48), 2}}));
     // The desktop's own key first where Qt knows one, and ours beside it where it differs.
     QList<QKeySequence> shortcuts = QKeySequence::keyBindings(desktopKey);
     if (!shortcuts.contains(key))
