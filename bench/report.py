@@ -51,6 +51,7 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--cue-latency", help="press to first sample on the sink, ms, one a line")
     ap.add_argument("--list-peak", help="gemino_bench --list-peak lines: rows, peak KiB before and with the list, ms")
+    ap.add_argument("--open-by-key", help="gemino_bench --open-by-key lines: platform, rows, ms, peak KiB")
     ap.add_argument("--load", default="", help="load average when the run began")
     ap.add_argument("--repetitions", type=int, default=11)
     opt = ap.parse_args()
@@ -154,6 +155,26 @@ def main():
             bm, bs = spread(peaks[10], 1 / 1024)
             row("Peak memory (VmHWM) of the game with its results list open and sorted, 1,000,000 records (MiB)",
                 gs, bs + " (10 records)", "%.2fx" % (gm / bm), "≤ 100 MB: %s" % check(gm * 1024 * 1024 <= 100e6))
+
+    if opt.open_by_key:
+        # Ctrl+H on the game's window to the list's first painted rows, as a player opens it.
+        opened = {}
+        with open(opt.open_by_key) as f:
+            for line in f:
+                fields = line.split()
+                if len(fields) == 4:
+                    opened.setdefault((fields[0], int(fields[1])), []).append((float(fields[2]), int(fields[3])))
+        for platform, where in (("x11", "Xvfb"), ("offscreen", "offscreen")):
+            long, short = opened.get((platform, 1000000)), opened.get((platform, 10))
+            if not long or not short:
+                continue
+            gm, gs = spread([ms for ms, _ in long])
+            bm, bs = spread([ms for ms, _ in short])
+            row("Ctrl+H to the painted results list, 1,000,000 records against 10 (%s, ms)" % where,
+                gs, bs + " (10 records)", "%.2fx" % (gm / bm), "≤ 4x: %s" % check(gm <= 4 * bm))
+            km, ks = spread([kb for _, kb in long], 1 / 1024)
+            row("Peak memory (VmHWM) with the list of 1,000,000 records painted (%s, MiB)" % where,
+                ks, "", "", "≤ 100 MB: %s" % check(km * 1024 * 1024 <= 100e6))
 
     size = lambda f: os.path.getsize(os.path.join(opt.build, f)) / 1024
     gk, bk = size("geminogame"), size("gemino_baseline_window")

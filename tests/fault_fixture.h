@@ -92,14 +92,15 @@ inline TChildPlay ChildPlay(const char *name)
 }
 
 // The memory the process holds (VmRSS), in KiB.
-inline qint64 ResidentKiB()
+// The process's resident memory now (VmRSS) or at its peak so far (VmHWM), KiB.
+inline qint64 ResidentKiB(const QByteArray &field = "VmRSS:")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }
@@ -133,6 +134,7 @@ inline void AnswerChildDialogs(TForm_Gemino *window, TChildPlay play)
         } else if (modal && modal->objectName() == QLatin1String("TForm_Statist")) {
             Tell("list rows:" + QByteArray::number(modal->findChild<QAbstractItemView *>()->model()->rowCount()));
             Tell("memory with the list:" + QByteArray::number(ResidentKiB()));
+            Tell("peak with the list:" + QByteArray::number(ResidentKiB("VmHWM:")));
             modal->findChild<QPushButton *>(QStringLiteral("Button_OK"))->click();
             // Once the list is freed.
             QTimer::singleShot(0, window, [window] {

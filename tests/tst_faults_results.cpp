@@ -217,7 +217,8 @@ void TestFaultsResults::deleteWaitsForTheLock()
 
 // A statistics file far beyond what a player can gather, under an address-space limit (prlimit
 // --as): refused with a message before anything is read, the list opens empty, the file stays.
-// A million records, the most that is listed, opens in the same limit.
+// A million records, the most that is listed, opens in the same limit without taking the file's
+// size in memory.
 void TestFaultsResults::hugeStatisticsUnderAnAddressSpaceLimit_data()
 {
     QTest::addColumn<qint64>("size");
@@ -250,14 +251,17 @@ void TestFaultsResults::hugeStatisticsUnderAnAddressSpaceLimit()
                  qPrintable(game.Account()));
     } else {
         QVERIFY2(game.Told.contains("list rows:1000000\n") && !game.Told.contains("box:"), qPrintable(game.Account()));
-        // The list's buffer (the file's 50 MB) goes back to the system when the list closes.
+        // The list maps the file and lets go of its pages after each pass over them: the game
+        // never holds the file's 50 MB, not even for a moment (its peak with the list is less
+        // than half of that above what it holds after the list).
         const auto told = [&](const QByteArray &what) {
             const qsizetype at = game.Told.indexOf(what + ':');
             return at < 0 ? -1 : game.Told.mid(at + what.size() + 1).split('\n').value(0).toLongLong();
         };
-        const qint64 with = told("memory with the list"), after = told("memory after the list");
-        qInfo("memory with the list %lld KiB, after it %lld KiB", with, after);
-        QVERIFY2(with > 0 && after > 0 && with - after > 40 * 1024, qPrintable(game.Account()));
+        const qint64 with = told("memory with the list"), peak = told("peak with the list"),
+                     after = told("memory after the list");
+        qInfo("memory with the list %lld KiB, its peak %lld KiB, after it %lld KiB", with, peak, after);
+        QVERIFY2(with > 0 && peak >= with && after > 0 && peak - after < 25 * 1024, qPrintable(game.Account()));
     }
     QCOMPARE(QFileInfo(results).size(), size);
     QCOMPARE(QFileInfo(results).lastModified(), modified);

@@ -40,7 +40,30 @@ for run in $(seq "$RUNS"); do
         QT_QPA_PLATFORM=offscreen "$BUILD/gemino_bench" --list-peak "$OUT/$file" >>"$OUT/list-peak.txt"
     done
 done
+echo "Ctrl+H to the painted list of 10 and of 1,000,000 results, on Xvfb and offscreen, $RUNS runs..." >&2
+: >"$OUT/open-by-key.txt"
+/usr/bin/python3 - "$BUILD/gemino_bench" "$OUT" "$RUNS" <<'PY'
+import os, subprocess, sys, tempfile
+sys.path.insert(0, "bench")
+from startup import start_xvfb, clean_env
+bench, out, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with tempfile.TemporaryDirectory() as work:
+    xvfb, display = start_xvfb(work, "1366x768")
+    try:
+        with open(os.path.join(out, "open-by-key.txt"), "a") as log:
+            for run in range(runs):
+                for platform in ("x11", "offscreen"):
+                    for name in ("results-10.dat", "results-1m.dat"):
+                        env = clean_env(work, "offscreen", display if platform == "x11" else None)
+                        args = [bench, "--open-by-key", os.path.join(out, name)] + (["--x11"] if platform == "x11" else [])
+                        line = subprocess.run(args, env=env, capture_output=True, text=True).stdout.strip()
+                        if line:
+                            log.write("%s %s\n" % (platform, line))
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+PY
 echo "Press to first sample on the sink, 30 presses through a private PulseAudio..." >&2
 (cd "$BUILD" && ./gemino_cue_latency) >"$OUT/cue-latency.txt"
 /usr/bin/python3 bench/report.py --startup "$OUT/startup.json" --gbench "$OUT/inprocess.json" \
-    --cue-latency "$OUT/cue-latency.txt" --list-peak "$OUT/list-peak.txt" --build "$BUILD" --load "$LOAD" --repetitions "$RUNS" | tee "$OUT/table.md"
+    --cue-latency "$OUT/cue-latency.txt" --list-peak "$OUT/list-peak.txt" --open-by-key "$OUT/open-by-key.txt" --build "$BUILD" --load "$LOAD" --repetitions "$RUNS" | tee "$OUT/table.md"

@@ -68,8 +68,26 @@ std::vector<std::uint32_t> DistinctTexts(const TFileMapping &file, int rows, int
             at = (at + 1) & mask;
         return at;
     };
+    // The texts met last, newest first: a column of few texts (the picture sets) is mostly found
+    // here without hashing.
+    std::uint32_t recent[4] = {NoId, NoId, NoId, NoId};
+    const auto found = [&](int r, std::uint32_t id) {
+        onRecord(r, id);
+        if ((r + 1) % ReleaseRows == 0 || r + 1 == rows)
+            file.Release(0, qsizetype(r + 1) * 50);
+    };
     for (int r = 0; r < rows; ++r) {
         const TFieldBytes text = FieldBytes(records + qsizetype(r) * 50, column);
+        int hit = 0;
+        while (hit < 4 && recent[hit] != NoId && !(FieldBytes(records + qsizetype(firstOf[recent[hit]]) * 50, column) == text))
+            ++hit;
+        if (hit < 4 && recent[hit] != NoId) {
+            const std::uint32_t id = recent[hit];
+            std::copy_backward(recent, recent + hit, recent + hit + 1);
+            recent[0] = id;
+            found(r, id);
+            continue;
+        }
         size_t at = slotOf(text);
         if (idAt[at] == NoId) {
             if ((firstOf.size() + 1) * 2 > idAt.size()) {
@@ -83,9 +101,9 @@ std::vector<std::uint32_t> DistinctTexts(const TFileMapping &file, int rows, int
             idAt[at] = std::uint32_t(firstOf.size());
             firstOf.push_back(std::uint32_t(r));
         }
-        onRecord(r, idAt[at]);
-        if ((r + 1) % ReleaseRows == 0 || r + 1 == rows)
-            file.Release(0, qsizetype(r + 1) * 50);
+        std::copy_backward(recent, recent + 3, recent + 4);
+        recent[0] = idAt[at];
+        found(r, idAt[at]);
     }
     return firstOf;
 }
