@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <canberra.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cerrno>
@@ -85,6 +86,48 @@ bool FirstTime(bool TReported::*flag)
     return !std::exchange(r.*flag, true);
 }
 
+// libcanberra, loaded on the sound thread when the first connection is made, not linked: the
+// window's start then waits neither for it nor for the six libraries it brings (its reader of
+// Ogg Vorbis files among them), which are most of what the dynamic linker does at start beyond
+// Qt's own. The package depends on it all the same.
+struct TCanberra
+{
+    decltype(&ca_context_create) ContextCreate;
+    decltype(&ca_context_change_props) ContextChangeProps;
+    decltype(&ca_context_open) ContextOpen;
+    decltype(&ca_context_destroy) ContextDestroy;
+    decltype(&ca_context_cancel) ContextCancel;
+    decltype(&ca_context_play) ContextPlay;
+    decltype(&ca_strerror) StrError;
+};
+
+// The library's functions, or nullptr with the reason in `why` where it cannot be loaded.
+const TCanberra *Canberra(std::string *why)
+{
+    static const std::pair<std::optional<TCanberra>, std::string> loaded = [] {
+        void *library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return std::pair<std::optional<TCanberra>, std::string>{std::nullopt, dlerror()};
+        // Kept for the program's lifetime: the server's threads it starts may outlive a context.
+        const auto symbol = [library](const char *name) { return dlsym(library, name); };
+        TCanberra ca{};
+        ca.ContextCreate = reinterpret_cast<decltype(ca.ContextCreate)>(symbol("ca_context_create"));
+        ca.ContextChangeProps = reinterpret_cast<decltype(ca.ContextChangeProps)>(symbol("ca_context_change_props"));
+        ca.ContextOpen = reinterpret_cast<decltype(ca.ContextOpen)>(symbol("ca_context_open"));
+        ca.ContextDestroy = reinterpret_cast<decltype(ca.ContextDestroy)>(symbol("ca_context_destroy"));
+        ca.ContextCancel = reinterpret_cast<decltype(ca.ContextCancel)>(symbol("ca_context_cancel"));
+        ca.ContextPlay = reinterpret_cast<decltype(ca.ContextPlay)>(symbol("ca_context_play"));
+        ca.StrError = reinterpret_cast<decltype(ca.StrError)>(symbol("ca_strerror"));
+        if (!ca.ContextCreate || !ca.ContextChangeProps || !ca.ContextOpen || !ca.ContextDestroy || !ca.ContextCancel
+            || !ca.ContextPlay || !ca.StrError)
+            return std::pair<std::optional<TCanberra>, std::string>{std::nullopt, "libcanberra.so.0 lacks a function"};
+        return std::pair<std::optional<TCanberra>, std::string>{ca, std::string()};
+    }();
+    if (!loaded.first && why)
+        *why = loaded.second;
+    return loaded.first ? &*loaded.first : nullptr;
+}
+
 // The cues' connection to the sound server, used on the sound thread alone.
 class TSoundServer
 {
@@ -96,7 +139,7 @@ public:
     ~TSoundServer()
     {
         if (FContext)
-            ca_context_destroy(FContext);
+            FCa->ContextDestroy(FContext);
         ReleaseBytes();
     }
     TSoundServer(const TSoundServer &) = delete;
@@ -121,6 +164,7 @@ private:
     void ReleaseBytes();
 
     const TMailbox &FMailbox;
+    const TCanberra *FCa = nullptr; // set by the first Open that finds the library
     ca_context *FContext = nullptr;
     int FBytes = -1;
     std::optional<Clock::time_point> FRetryAt;
@@ -132,18 +176,24 @@ bool TSoundServer::Open()
         return true;
     if (FRetryAt && Clock::now() < *FRetryAt)
         return false;
+    std::string why;
+    FCa = Canberra(&why);
+    if (!FCa) {
+        Disconnected(why.c_str());
+        return false;
+    }
     ca_context *context = nullptr;
-    int error = ca_context_create(&context);
+    int error = FCa->ContextCreate(&context);
     if (error == CA_SUCCESS)
-        error = ca_context_change_props(context, CA_PROP_APPLICATION_NAME, GEMINO_PRODUCT_NAME,
+        error = FCa->ContextChangeProps(context, CA_PROP_APPLICATION_NAME, GEMINO_PRODUCT_NAME,
                                         CA_PROP_APPLICATION_ID, GEMINO_DESKTOP_ID,
                                         CA_PROP_APPLICATION_ICON_NAME, "geminogame", nullptr);
     if (error == CA_SUCCESS)
-        error = ca_context_open(context);
+        error = FCa->ContextOpen(context);
     if (error != CA_SUCCESS) {
         if (context)
-            ca_context_destroy(context);
-        Disconnected(ca_strerror(error));
+            FCa->ContextDestroy(context);
+        Disconnected(FCa->StrError(error));
         return false;
     }
     FContext = context;
@@ -191,24 +241,24 @@ QByteArray TSoundServer::HoldBytes(const QByteArray &file, const QByteArray &byt
 
 void TSoundServer::Play(const QByteArray &file, const TCueFile &checked)
 {
-    ca_context_cancel(FContext, CueId);
+    FCa->ContextCancel(FContext, CueId);
     const QByteArray played = HoldBytes(file, checked.Bytes);
     // Cached permanently under its own name: the first play uploads the file as a sample, every
     // later one only names it.
-    const int error = ca_context_play(FContext, CueId, CA_PROP_EVENT_ID, checked.SampleName.c_str(),
+    const int error = FCa->ContextPlay(FContext, CueId, CA_PROP_EVENT_ID, checked.SampleName.c_str(),
                                       CA_PROP_MEDIA_FILENAME, played.constData(),
                                       CA_PROP_CANBERRA_CACHE_CONTROL, "permanent",
                                       CA_PROP_MEDIA_ROLE, "event", nullptr);
     ReleaseBytes();
     if (error == CA_ERROR_DISCONNECTED || error == CA_ERROR_STATE || error == CA_ERROR_NODRIVER) {
-        Disconnected(ca_strerror(error));
+        Disconnected(FCa->StrError(error));
     } else if (error == CA_ERROR_NOTFOUND && (played != file || CheckCueFile(file).State == TCueFile::TState::Playable)) {
         // The bytes were just found playable: what was not found is a device to play them on (no
         // server answered, and libcanberra went on to a sound card there is none of).
         Disconnected("no sound device");
     } else if (error != CA_SUCCESS && !Quiet() && FirstTime(&TReported::CueError)) {
         qCWarning(lcGemino, "Sound cue \"%s\" could not be played: %s.", ShownCuePath(file).constData(),
-                  ca_strerror(error));
+                  FCa->StrError(error));
     }
 }
 
@@ -216,7 +266,7 @@ void TSoundServer::Play(const QByteArray &file, const TCueFile &checked)
 void TSoundServer::Disconnected(const char *cause)
 {
     if (FContext)
-        ca_context_destroy(FContext);
+        FCa->ContextDestroy(FContext);
     FContext = nullptr;
     FRetryAt = Clock::now() + RetryOpenAfter;
     if (!Quiet() && FirstTime(&TReported::NoSound))
