@@ -491,6 +491,42 @@ private slots:
         QCOMPARE(NodeType(node), type);
     }
 
+    // Texts that agree in their length and in their first and last bytes ("Formen", "Farben";
+    // "Anna", "Alma", "Anja") are told apart when the list numbers them: each set has its own best
+    // time, and names sort as the dictionary has them, equal ones in file order.
+    void textsAlikeAreToldApart()
+    {
+        const QList<QStringList> rows = {
+            {"Anna", "01.01.2024", "02:00", "Formen"}, {"Alma", "02.01.2024", "01:00", "Farben"},
+            {"Anja", "03.01.2024", "01:30", "Formen"}, {"Anna", "04.01.2024", "00:50", "Farben"},
+            {"Alma", "05.01.2024", "03:00", "Fotos"},  {"anna", "06.01.2024", "01:30", "Formen"},
+        };
+        QByteArray bytes;
+        for (const QStringList &row : rows) {
+            Fill(StatistData, row[0], row[1], row[2], row[3]);
+            bytes += Bytes(StatistData);
+        }
+        WriteAll(FFile, bytes);
+        TStatistModel model;
+        model.Load(FFile);
+        QList<int> best;
+        for (int record = 0; record < rows.size(); ++record)
+            if (model.IsBestTime(record))
+                best << record;
+        // "Formen": 01:30 of Anja before the as fast anna; "Farben": 00:50; "Fotos": its one row.
+        QCOMPARE(best, QList<int>({2, 3, 4}));
+        model.sort(TStatistModel::NameColumn, Qt::AscendingOrder);
+        QList<int> order;
+        for (int row = 0; row < rows.size(); ++row)
+            order << model.RecordAt(row);
+        QCOMPARE(order, QList<int>({1, 4, 2, 0, 3, 5}));
+        model.sort(TStatistModel::MotiveColumn, Qt::AscendingOrder);
+        order.clear();
+        for (int row = 0; row < rows.size(); ++row)
+            order << model.RecordAt(row);
+        QCOMPARE(order, QList<int>({1, 3, 0, 2, 5, 4}));
+    }
+
     // The list reads the file through a mapping. Another program that cuts the file short while
     // the list is open (a shell's truncate, ignoring the game's lock) must not end the game: the
     // rows still in the file read as before, the ones cut off as empty, and sorting still works.

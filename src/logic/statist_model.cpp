@@ -32,7 +32,16 @@ struct TFieldBytes
 {
     const char *Bytes;
     int Len;
-    bool operator==(const TFieldBytes &o) const { return Len == o.Len && std::memcmp(Bytes, o.Bytes, size_t(Len)) == 0; }
+    // Byte by byte: the texts are a few bytes long, shorter than a call of memcmp takes.
+    bool operator==(const TFieldBytes &o) const
+    {
+        if (Len != o.Len)
+            return false;
+        for (int i = 0; i < Len; ++i)
+            if (Bytes[i] != o.Bytes[i])
+                return false;
+        return true;
+    }
 };
 
 TFieldBytes FieldBytes(const char *record, int column)
@@ -68,9 +77,21 @@ std::vector<std::uint32_t> DistinctTexts(const TFileMapping &file, int rows, int
             at = (at + 1) & mask;
         return at;
     };
-    // The texts met last, newest first: a column of few texts (the picture sets) is mostly found
-    // here without hashing.
-    std::uint32_t recent[4] = {NoId, NoId, NoId, NoId};
+    // A text met before is mostly found by a cheap look at its length and its first and last
+    // bytes, against a copy of the text last seen there, without hashing it whole or reading its
+    // first record again: a column of few texts (the picture sets) nearly always.
+    struct TSeen
+    {
+        std::uint32_t Id = NoId;
+        int Len = 0;
+        char Bytes[20];
+    };
+    TSeen seen[256];
+    const auto seenAt = [](const TFieldBytes &text) {
+        return text.Len == 0 ? 0u
+                             : (unsigned(text.Len) * 7u + static_cast<unsigned char>(text.Bytes[0])
+                                + static_cast<unsigned char>(text.Bytes[text.Len - 1]) * 131u) & 255u;
+    };
     const auto found = [&](int r, std::uint32_t id) {
         onRecord(r, id);
         if ((r + 1) % ReleaseRows == 0 || r + 1 == rows)
@@ -78,14 +99,9 @@ std::vector<std::uint32_t> DistinctTexts(const TFileMapping &file, int rows, int
     };
     for (int r = 0; r < rows; ++r) {
         const TFieldBytes text = FieldBytes(records + qsizetype(r) * 50, column);
-        int hit = 0;
-        while (hit < 4 && recent[hit] != NoId && !(FieldBytes(records + qsizetype(firstOf[recent[hit]]) * 50, column) == text))
-            ++hit;
-        if (hit < 4 && recent[hit] != NoId) {
-            const std::uint32_t id = recent[hit];
-            std::copy_backward(recent, recent + hit, recent + hit + 1);
-            recent[0] = id;
-            found(r, id);
+        TSeen &quick = seen[seenAt(text)];
+        if (quick.Id != NoId && TFieldBytes{quick.Bytes, quick.Len} == text) {
+            found(r, quick.Id);
             continue;
         }
         size_t at = slotOf(text);
@@ -101,8 +117,9 @@ std::vector<std::uint32_t> DistinctTexts(const TFileMapping &file, int rows, int
             idAt[at] = std::uint32_t(firstOf.size());
             firstOf.push_back(std::uint32_t(r));
         }
-        std::copy_backward(recent, recent + 3, recent + 4);
-        recent[0] = idAt[at];
+        quick.Id = idAt[at];
+        quick.Len = text.Len;
+        std::memcpy(quick.Bytes, text.Bytes, size_t(text.Len));
         found(r, idAt[at]);
     }
     return firstOf;
@@ -120,6 +137,9 @@ QCollator GermanCollator()
 
 std::uint32_t StatistTimeValue(const char *t, int len)
 {
+    // The game's own "mm:ss" first: once for every record when the list opens.
+    if (len == 5 && t[2] == ':' && IsDigit(t[0]) && IsDigit(t[1]) && IsDigit(t[3]) && IsDigit(t[4]))
+        return std::uint32_t((t[0] - '0') * 10 + (t[1] - '0')) * 100 + std::uint32_t((t[3] - '0') * 10 + (t[4] - '0'));
     int colon = 0;
     while (colon < len && IsDigit(t[colon]))
         ++colon;
