@@ -138,8 +138,10 @@ def main():
             "%.0f (%.0f–%.0f) (plain read)" % (r["median"], r["min"], r["max"]), "%.2fx" % (g["median"] / r["median"]),
             goal(g["median"]))
     ten = gb.get("list/10", {}).get("median")
+    # In-process the dialog of ten records opens in 2 ms, without a window system: the 4x goal is
+    # held by the Ctrl+H rows below, from the key to the painted list.
     against_read("Results list open and painted, 1,000,000 records (ms)", "list/1000000",
-                 lambda ms: "≤ 4x the 10 records' %.1f ms: %.1fx, %s" % (ten, ms / ten, check(ms <= 4 * ten)) if ten else "")
+                 lambda ms: "%.1fx the 10 records' %.1f ms in-process" % (ms / ten, ten) if ten else "")
     for column, title in (("name", "Name"), ("date", "Datum"), ("time", "Zeit"), ("motive", "Motive")):
         against_read('Results list of 1,000,000 records sorted by "%s" and painted (ms)' % title,
                      "sort_%s/1000000" % column, lambda ms: "≤ 500 ms: %s" % check(ms <= 500))
