@@ -14,8 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -81,6 +86,8 @@ const auto OpenDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QF
 const auto ReadOnlyDir = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
     | QFile::ReadOther | QFile::ExeOther;
 const auto ReadOnlyFile = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+
+constexpr char BusChildArg[] = "--bus-child";
 
 enum class TAppendFault { DirectoryIsAFile, FileNameIsADirectory, ReadOnlyFile, DiskFull, DiskFullMidRecord };
 
@@ -491,6 +498,38 @@ private slots:
         QCOMPARE(NodeType(node), type);
     }
 
+    // The guard of the list's mapping answers only for the list's own pages: a SIGBUS of any other
+    // read, or one sent to the game, still ends it as before.
+    void otherBusErrorsStillEndTheProgram_data()
+    {
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("a read beyond the end of a file mapped elsewhere") << false;
+        QTest::newRow("SIGBUS sent by another process") << true;
+    }
+    void otherBusErrorsStillEndTheProgram()
+    {
+        QFETCH(bool, sent);
+        WriteAll(FFile, NumberedRecords(200));
+        const QString other = FFile + QStringLiteral(".other");
+        WriteAll(other, QByteArray(3 * 4096, 'x'));
+        // A program of its own (this one, started anew), with the signal dispositions a game has
+        // rather than the test framework's.
+        const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+        const QByteArray list = QFile::encodeName(FFile), read = QFile::encodeName(other);
+        const char *argv[] = {self.constData(), BusChildArg, list.constData(), sent ? "sent" : read.constData(), nullptr};
+        pid_t child = -1;
+        QCOMPARE(posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char **>(argv), environ), 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(!(WIFEXITED(status) && WEXITSTATUS(status) == 0), "the child went on after its SIGBUS");
+        QVERIFY2(!(WIFEXITED(status) && WEXITSTATUS(status) == 3), "the child could not set up the read");
+#if !defined(__SANITIZE_ADDRESS__)
+        // (AddressSanitizer's own handler, next in line, reports the signal and exits instead.)
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGBUS);
+#endif
+    }
+
     // Texts that agree in their length and in their first and last bytes ("Formen", "Farben";
     // "Anna", "Alma", "Anja") are told apart when the list numbers them: each set has its own best
     // time, and names sort as the dictionary has them, equal ones in file order.
@@ -607,5 +646,35 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStatistFile)
+// The child of otherBusErrorsStillEndTheProgram: lists LIST, then raises SIGBUS ("sent") or reads
+// a page that is cut off the file OTHER under its own mapping. Exits 0 only if it got through.
+int BusChild(const char *list, const char *what)
+{
+    TStatistModel model;
+    model.Load(QFile::decodeName(list));
+    if (std::strcmp(what, "sent") == 0) {
+        raise(SIGBUS);
+        return 0;
+    }
+    const int fd = ::open(what, O_RDWR);
+    if (fd < 0)
+        return 3;
+    auto *bytes = static_cast<volatile const char *>(mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0));
+    if (bytes == MAP_FAILED || ftruncate(fd, 0) != 0)
+        return 3;
+    const char lost = bytes[2 * 4096];
+    (void)lost;
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], BusChildArg) == 0)
+        return BusChild(argv[2], argv[3]);
+    QCoreApplication app(argc, argv);
+    TestStatistFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_statistfile.moc"

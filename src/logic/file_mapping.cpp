@@ -26,7 +26,8 @@ std::once_flag BusHandlerInstalled;
 void OnBusError(int signal, siginfo_t *info, void *context)
 {
     const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    for (int i = 0; i < MaxMappings; ++i) {
+    // Only a read that faulted has an address; a SIGBUS sent by another process has none.
+    for (int i = 0; i < MaxMappings && info->si_code == BUS_ADRERR; ++i) {
         const std::uintptr_t start = MappingStart[i].load(std::memory_order_acquire);
         const std::size_t length = MappingLength[i].load(std::memory_order_acquire);
         if (start == 0 || length == 0 || at < start || at - start >= length)
@@ -48,11 +49,14 @@ void OnBusError(int signal, siginfo_t *info, void *context)
         PreviousBusAction.sa_handler(signal);
         return;
     }
-    // The default action: the faulting read runs again and ends the program with SIGBUS.
+    // The default action: a faulting read runs again and ends the program with SIGBUS; a SIGBUS
+    // that was sent is sent once more, and ends it once this handler returns.
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(SIGBUS, &fallback, nullptr);
+    if (info->si_code <= 0)
+        raise(signal);
 }
 
 void InstallBusHandler()
