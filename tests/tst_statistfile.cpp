@@ -517,8 +517,23 @@ private slots:
         const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
         const QByteArray list = QFile::encodeName(FFile), read = QFile::encodeName(other);
         const char *argv[] = {self.constData(), BusChildArg, list.constData(), sent ? "sent" : read.constData(), nullptr};
+        // The child says on this pipe when its list is open; then this process sends it SIGBUS.
+        int ready[2];
+        QCOMPARE(pipe2(ready, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
         pid_t child = -1;
-        QCOMPARE(posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char **>(argv), environ), 0);
+        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char **>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ready[1]);
+        QCOMPARE(spawned, 0);
+        if (sent) {
+            char byte = 0;
+            QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+            QCOMPARE(::kill(child, SIGBUS), 0);
+        }
+        ::close(ready[0]);
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY2(!(WIFEXITED(status) && WEXITSTATUS(status) == 0), "the child went on after its SIGBUS");
@@ -646,14 +661,18 @@ private slots:
     }
 };
 
-// The child of otherBusErrorsStillEndTheProgram: lists LIST, then raises SIGBUS ("sent") or reads
-// a page that is cut off the file OTHER under its own mapping. Exits 0 only if it got through.
+// The child of otherBusErrorsStillEndTheProgram: lists LIST, then waits for the SIGBUS its parent
+// sends ("sent") or reads a page that is cut off the file OTHER under its own mapping. Exits 0 only
+// if it got through.
 int BusChild(const char *list, const char *what)
 {
     TStatistModel model;
     model.Load(QFile::decodeName(list));
     if (std::strcmp(what, "sent") == 0) {
-        raise(SIGBUS);
+        // Waits for the parent's SIGBUS; a handler that swallowed it would let pause() return.
+        if (::write(STDOUT_FILENO, "r", 1) != 1)
+            return 3;
+        pause();
         return 0;
     }
     const int fd = ::open(what, O_RDWR);

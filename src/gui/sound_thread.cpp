@@ -23,6 +23,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <fcntl.h>
 #include <pthread.h>
@@ -104,28 +105,31 @@ struct TCanberra
 // The library's functions, or nullptr with the reason in `why` where it cannot be loaded.
 const TCanberra *Canberra(std::string *why)
 {
-    static const std::pair<std::optional<TCanberra>, std::string> loaded = [] {
+    struct TLoaded
+    {
+        std::optional<TCanberra> Functions;
+        std::string Why;
+    };
+    static const TLoaded loaded = []() -> TLoaded {
+        // Kept for the program's lifetime: the server's threads it starts may outlive a context.
         void *library = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library)
-            return std::pair<std::optional<TCanberra>, std::string>{std::nullopt, dlerror()};
-        // Kept for the program's lifetime: the server's threads it starts may outlive a context.
-        const auto symbol = [library](const char *name) { return dlsym(library, name); };
+            return {std::nullopt, dlerror()};
+        const auto bind = [library](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            return function != nullptr;
+        };
         TCanberra ca{};
-        ca.ContextCreate = reinterpret_cast<decltype(ca.ContextCreate)>(symbol("ca_context_create"));
-        ca.ContextChangeProps = reinterpret_cast<decltype(ca.ContextChangeProps)>(symbol("ca_context_change_props"));
-        ca.ContextOpen = reinterpret_cast<decltype(ca.ContextOpen)>(symbol("ca_context_open"));
-        ca.ContextDestroy = reinterpret_cast<decltype(ca.ContextDestroy)>(symbol("ca_context_destroy"));
-        ca.ContextCancel = reinterpret_cast<decltype(ca.ContextCancel)>(symbol("ca_context_cancel"));
-        ca.ContextPlay = reinterpret_cast<decltype(ca.ContextPlay)>(symbol("ca_context_play"));
-        ca.StrError = reinterpret_cast<decltype(ca.StrError)>(symbol("ca_strerror"));
-        if (!ca.ContextCreate || !ca.ContextChangeProps || !ca.ContextOpen || !ca.ContextDestroy || !ca.ContextCancel
-            || !ca.ContextPlay || !ca.StrError)
-            return std::pair<std::optional<TCanberra>, std::string>{std::nullopt, "libcanberra.so.0 lacks a function"};
-        return std::pair<std::optional<TCanberra>, std::string>{ca, std::string()};
+        if (!bind(ca.ContextCreate, "ca_context_create") || !bind(ca.ContextChangeProps, "ca_context_change_props")
+            || !bind(ca.ContextOpen, "ca_context_open") || !bind(ca.ContextDestroy, "ca_context_destroy")
+            || !bind(ca.ContextCancel, "ca_context_cancel") || !bind(ca.ContextPlay, "ca_context_play")
+            || !bind(ca.StrError, "ca_strerror"))
+            return {std::nullopt, "libcanberra.so.0 lacks a function"};
+        return {ca, std::string()};
     }();
-    if (!loaded.first && why)
-        *why = loaded.second;
-    return loaded.first ? &*loaded.first : nullptr;
+    if (!loaded.Functions && why)
+        *why = loaded.Why;
+    return loaded.Functions ? &*loaded.Functions : nullptr;
 }
 
 // The cues' connection to the sound server, used on the sound thread alone.

@@ -18,6 +18,13 @@ constexpr std::uint32_t NoId = 0xFFFFFFFFu;
 // A pass over the file lets go of the pages it has read after every so many rows (3 MB).
 constexpr int ReleaseRows = 65536;
 
+// Called by a pass over the file after row r of rows: lets go of the pages read so far.
+void PassedRow(const TFileMapping &file, int r, int rows)
+{
+    if ((r + 1) % ReleaseRows == 0 || r + 1 == rows)
+        file.Release(0, qsizetype(r + 1) * 50);
+}
+
 struct TFieldPlace
 {
     int Len;  // offset of the length byte; the bytes follow it
@@ -94,8 +101,7 @@ std::vector<std::uint32_t> DistinctTexts(const TFileMapping &file, int rows, int
     };
     const auto found = [&](int r, std::uint32_t id) {
         onRecord(r, id);
-        if ((r + 1) % ReleaseRows == 0 || r + 1 == rows)
-            file.Release(0, qsizetype(r + 1) * 50);
+        PassedRow(file, r, rows);
     };
     for (int r = 0; r < rows; ++r) {
         const TFieldBytes text = FieldBytes(records + qsizetype(r) * 50, column);
@@ -280,8 +286,7 @@ std::vector<std::uint64_t> TStatistModel::SortKeys(int column) const
             const TFieldBytes f = FieldBytes(Record(r), column);
             const std::uint32_t value = column == TimeColumn ? StatistTimeValue(f.Bytes, f.Len) : StatistDateValue(f.Bytes, f.Len);
             keys[size_t(r)] = std::uint64_t(value) << 32 | std::uint32_t(r);
-            if ((r + 1) % ReleaseRows == 0 || r + 1 == FRows)
-                FRecords.Release(0, qsizetype(r + 1) * RecordSize);
+            PassedRow(FRecords, r, FRows);
         }
         return keys;
     }
